@@ -1,0 +1,32 @@
+// Logs: the engine's debug log and the platform log.
+//
+// log() takes printf-style formats ("x==>%f,y==>%f") and is always on, in every build type.
+// Lines go to stderr (unless silenced) and, when capture is on, into a list tests can read.
+// The platform log is the separate system log of the device: a priority, a tag and a text.
+// Both are plain process-wide sinks; nothing is owned by callers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 };
+void platformLog(LogPriority priority, const char* tag, const char* text);
+
+struct PlatformLogLine {
+    LogPriority priority;
+    std::string tag;
+    std::string text;
+};
+
+// Test and tool seams.
+void setLogEcho(bool toStderr);
+void setLogCapture(bool on);
+const std::vector<std::string>& capturedLog();
+const std::vector<PlatformLogLine>& capturedPlatformLog();
+void clearCapturedLogs();
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what the build needs on a Debian 12 machine. Sourced by ./play and ./run-tests.
+# As root it installs the missing packages with apt-get; otherwise it prints the one line to run.
+set -euo pipefail
+
+TINYVET_PACKAGES=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpugixml-dev
+  openjdk-17-jdk-headless
+  librsvg2-bin sox libsox-fmt-mp3 lame python3
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+tinyvet_missing_packages() {
+  local missing=()
+  for p in "${TINYVET_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+tinyvet_setup_deps() {
+  local missing
+  missing=$(tinyvet_missing_packages)
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing
+  else
+    echo "Some packages are missing. Run this once, then try again:"
+    echo "  sudo apt-get install -y $missing"
+    exit 1
+  fi
+}
