@@ -131,7 +131,9 @@ def expand(text: str, env: dict, where: str, depth: int = 0) -> str:
         if body.startswith(">"):
             name = body[1:].strip()
             if name.startswith("$"):
-                name = str(env[name[1:]])
+                name = str(env.get(name[1:], ""))
+                if name in ("", "0", "none"):
+                    return ""  # an optional part the row does not ask for
             path = ART / "parts" / f"{name}.svg"
             if not path.exists():
                 fail(f"{where}: no part named '{name}'")

@@ -1,0 +1,68 @@
+// Autoplay: a scripted child that plays the game through the real touch path.
+//
+// A script is a queue of steps. Each frame, before the director steps, the current step runs
+// once; it returns true when it is finished and the next step starts on the following frame.
+// Touches go in through engine::events() at design points, exactly as a finger's would, so
+// drags are many small moves and taps are a began and an ended. Each step has a description,
+// which is what a stuck run reports ("level 1 stuck: <what>").
+//
+//   Autoplay play;
+//   play.tap({384, 400}, "the play button");
+//   play.waitUntil("the level select", [] { return screenIs<LevelScreen>(); });
+//   play.drag({100, 900}, {400, 500}, 30, "comb over the dog");
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.hpp"
+
+namespace game {
+
+class Autoplay {
+public:
+    using Step = std::function<bool()>;
+
+    // Appends a step that runs every frame until it returns true.
+    void then(std::string what, Step step);
+
+    // Convenience steps (each one appended to the queue).
+    void tap(engine::Vec2 design, std::string what);
+    // Touch down at `from`, `moves` evenly spaced moves to `to` (one per frame), then up.
+    void drag(engine::Vec2 from, engine::Vec2 to, int moves, std::string what);
+    // Touch down at the first point, moves along every leg, up at the last point.
+    void dragPath(const std::vector<engine::Vec2>& points, int movesPerLeg, std::string what);
+    // Touch down where `where()` says at the moment the step runs (for moving targets).
+    void tapAt(std::function<engine::Vec2()> where, std::string what);
+    void wait(double seconds, std::string what = "time to pass");
+    void waitUntil(std::string what, std::function<bool()> condition, double timeoutSeconds = 30.0);
+    void backKey(std::string what = "the back key");
+    // Prints a line on standard output when reached (e.g. "level 1 complete").
+    void say(std::string line);
+
+    // Runs one frame's worth of the script. False once a wait timed out.
+    bool update(double dt);
+    bool finished() const { return next_ >= steps_.size(); }
+    bool stuck() const { return stuck_; }
+    // The description of the step in progress.
+    const std::string& waitingFor() const;
+    size_t stepsDone() const { return next_; }
+    void clear();
+
+private:
+    struct Entry {
+        std::string what;
+        Step step;
+    };
+    std::vector<Entry> steps_;
+    size_t next_ = 0;
+    bool stuck_ = false;
+};
+
+// The steps that play level `number` from its first frame on screen (its fade over) until its
+// level-complete popup shows. The caller gets to the level before and leaves it after.
+// Returns false for a level that has no script yet.
+bool appendLevelScript(Autoplay& play, int number);
+
+}  // namespace game

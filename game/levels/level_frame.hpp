@@ -1,0 +1,114 @@
+// LevelFrame: what every level screen shares.
+//
+// A level class derives from LevelFrame and supplies only what differs: its own state
+// (initLevelState), its content (buildContent), its touch blocks (levelTouchBegan/Moved/Ended,
+// called with touchPoint already set), and its row of the differences table (LevelTraits).
+// The frame does the rest: the build order, the scaling, the listeners and the back key, the
+// settings column (fold, unfold, music, home, restart, next), the click and bell helpers, the
+// menu lock of close-up popups, the level-complete popup (LevelCompleted) and stopping the
+// level's looping effects when the level is left.
+//
+// Build order: base init, key listener, level state, scale, touch listener, level content,
+// settings menu folded, sound state. Everything built belongs to the scene graph; the members
+// are plain non-owning pointers.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "engine/events.hpp"
+#include "engine/menu.hpp"
+#include "engine/scene.hpp"
+#include "engine/sprite.hpp"
+
+namespace game {
+
+struct LevelTraits {
+    int number;         // 1 to 5
+    bool hasNext;       // a next button in the column and in the level-complete popup
+    bool hasBell;       // BellSound plays (Levels 1, 4 and 5)
+};
+
+class LevelFrame : public engine::Layer {
+public:
+    explicit LevelFrame(const LevelTraits& traits);
+    ~LevelFrame() override;
+
+    // The scene build (all steps above); false if the base init failed.
+    bool build();
+
+    // Listener callbacks (the frame's common part, then the level's blocks).
+    bool onTouchBegan(const engine::Touch& touch);
+    void onTouchMoved(const engine::Touch& touch);
+    void onTouchEnded(const engine::Touch& touch);
+    void onTouchCancelled(const engine::Touch& touch);
+    void onKeyReleased(int keyCode);
+
+    // ---- settings column and sounds ----------------------------------------------------------
+    void settings_Action(engine::ImageButton* sender);
+    void HomeMethod(engine::ImageButton* sender);
+    void IsSound(engine::ImageButton* sender);
+    void restartgame(engine::ImageButton* sender);
+    void Next_MakeUp(engine::ImageButton* sender);
+    void clickedSound();
+    void BellSound();
+
+    // ---- level completion --------------------------------------------------------------------
+    void LevelCompleted(float elapsed);
+    bool isCompleted() const { return completionMenu != nullptr; }
+
+    // ---- menu lock of close-up popups ---------------------------------------------------------
+    void lockSettingsMenu();
+    void unlockSettingsMenu();
+
+    // ---- looping effects that must not outlive the level --------------------------------------
+    // Plays a looped effect (if MUSIC is 1) and remembers it; returns its id (0 if silent).
+    engine::EffectId playLoop(const char* file);
+    // Stops one looped effect started with playLoop.
+    void stopLoop(engine::EffectId id);
+    // Stops every loop still sounding (called whenever the level is left).
+    void stopAllLoops();
+
+    const LevelTraits& traits() const { return traits_; }
+
+    // ---- frame members (plain state, as the game reads it) -----------------------------------
+    engine::Vec2 touchPoint;
+    float scaleX = 0;
+    float scaleY = 0;
+    engine::ImageButton* settingsItem = nullptr;
+    engine::ImageButton* homeItem = nullptr;
+    engine::ImageButton* musicItem = nullptr;
+    engine::ImageButton* restartItem = nullptr;
+    engine::ImageButton* nextItem = nullptr;
+    engine::Menu* settingsMenu = nullptr;
+    bool menuClosed = false;
+
+    engine::Sprite* completionBackdrop = nullptr;
+    engine::Sprite* completionPanel = nullptr;
+    engine::Sprite* completionTitle = nullptr;
+    engine::ImageButton* completionNextItem = nullptr;
+    engine::ImageButton* completionHomeItem = nullptr;
+    engine::ImageButton* completionRestartItem = nullptr;
+    engine::Menu* completionMenu = nullptr;
+
+protected:
+    // The level's own parts.
+    virtual void initLevelState() = 0;
+    virtual void buildContent() = 0;
+    virtual void levelTouchBegan() {}
+    virtual void levelTouchMoved() {}
+    virtual void levelTouchEnded() {}
+    // A fresh scene of this same level (for restart).
+    virtual std::unique_ptr<engine::Scene> makeSameLevel() const = 0;
+
+private:
+    void buildSettingsMenu();
+    void applySoundState();
+    void leaveTo(std::unique_ptr<engine::Scene> next);
+
+    LevelTraits traits_;
+    std::vector<engine::EffectId> loops_;
+};
+
+}  // namespace game

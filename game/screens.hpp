@@ -1,0 +1,31 @@
+// The screens' scene factories, for code that leads from one screen to another.
+//
+// Each returns a new scene holding a freshly built screen layer, or null if the build failed.
+// The caller hands the scene to the director (run first, or replace through a fade).
+#pragma once
+
+#include <memory>
+
+#include "engine/scene.hpp"
+
+namespace game {
+
+// The main menu (title picture, play, more games, rate).
+std::unique_ptr<engine::Scene> makeMainMenuScene();
+// The level-select screen, opening on page 1.
+std::unique_ptr<engine::Scene> makeLevelSelectScene();
+// Level `number` (1 to 5), built anew.
+std::unique_ptr<engine::Scene> makeLevelScene(int number);
+
+// Builds a screen of class T in two phases: made zero-filled, constructed, then built with its
+// `build()`. A failed build yields no scene.
+template <class T>
+std::unique_ptr<engine::Scene> makeScreenScene() {
+    auto scene = engine::Scene::create();
+    auto layer = std::unique_ptr<T>(new T());
+    if (!layer->build()) return nullptr;
+    scene->addChild(std::move(layer));
+    return scene;
+}
+
+}  // namespace game

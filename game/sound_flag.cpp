@@ -1,0 +1,5 @@
+#include "game/sound_flag.hpp"
+
+namespace game {
+int MUSIC = 1;
+}
