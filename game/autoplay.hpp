@@ -40,6 +40,10 @@ public:
     void backKey(std::string what = "the back key");
     // Prints a line on standard output when reached (e.g. "level 1 complete").
     void say(std::string line);
+    // Asks for a screenshot named `name` (no extension) when reached; does nothing unless the
+    // program installed a screenshot hook (--screenshots DIR).
+    void screenshot(std::string name);
+    static void setScreenshotHook(std::function<void(const std::string& name)> hook);
 
     // Runs one frame's worth of the script. False once a wait timed out.
     bool update(double dt);
@@ -64,5 +68,10 @@ private:
 // level-complete popup shows. The caller gets to the level before and leaves it after.
 // Returns false for a level that has no script yet.
 bool appendLevelScript(Autoplay& play, int number);
+
+// The whole run from the main menu: the shell (play, page right to 5 and back to 1, home, play
+// again), then each level of `levels` in turn: into it from the level select, its script,
+// "level N complete" when its popup shows, and back out to the level select.
+void appendFullScript(Autoplay& play, const std::vector<int>& levels);
 
 }  // namespace game
