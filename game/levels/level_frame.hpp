@@ -25,13 +25,19 @@
 namespace game {
 
 struct LevelTraits {
-    int number;         // 1 to 5
-    bool hasNext;       // a next button in the column and in the level-complete popup
-    bool hasBell;       // BellSound plays (Levels 1, 4 and 5)
+    int number;    // 1 to 5
+    bool hasNext;  // a next button in the column and in the level-complete popup
+    bool hasBell;  // BellSound plays (Levels 1, 4 and 5)
+
+    // The row of level `number` (1 to 5): every level but the last has a next button; the bell
+    // rings in Levels 1, 4 and 5.
+    static LevelTraits forLevel(int number) {
+        return {number, number != 5, number == 1 || number == 4 || number == 5};
+    }
 };
 
 class LevelFrame : public engine::Layer {
-public:
+  public:
     explicit LevelFrame(const LevelTraits& traits);
     ~LevelFrame() override;
 
@@ -55,10 +61,14 @@ public:
     void BellSound();
 
     // ---- level completion --------------------------------------------------------------------
+    // Shows the level-complete popup and switches the level's own listeners off. A level asks
+    // for it once, as a one-shot timer; a second call changes nothing.
     void LevelCompleted(float elapsed);
     bool isCompleted() const { return completionMenu != nullptr; }
 
     // ---- menu lock of close-up popups ---------------------------------------------------------
+    // A close-up's opening code locks every settings button; its closing code unlocks them again
+    // (where they stand is unchanged). Once the level is complete the buttons stay disabled.
     void lockSettingsMenu();
     void unlockSettingsMenu();
 
@@ -92,7 +102,7 @@ public:
     engine::ImageButton* completionRestartItem = nullptr;
     engine::Menu* completionMenu = nullptr;
 
-protected:
+  protected:
     // The level's own parts.
     virtual void initLevelState() = 0;
     virtual void buildContent() = 0;
@@ -102,8 +112,12 @@ protected:
     // A fresh scene of this same level (for restart).
     virtual std::unique_ptr<engine::Scene> makeSameLevel() const = 0;
 
-private:
+  private:
     void buildSettingsMenu();
+    void foldColumn();
+    void unfoldColumn();
+    engine::Vec2 columnPlace(const engine::ImageButton* item) const;
+    void setSettingsEnabled(bool enabled);
     void applySoundState();
     void leaveTo(std::unique_ptr<engine::Scene> next);
 

@@ -1,0 +1,26 @@
+// Level N's scene, for the level select and for anything else that leads into a level.
+#include "engine/log.hpp"
+#include "game/levels/placeholder_level.hpp"
+#include "game/screens.hpp"
+
+namespace game {
+
+std::unique_ptr<engine::Scene> makeLevelScene(int number) {
+    switch (number) {
+        case 1:
+            return makePlaceholderLevelScene(1);
+        case 2:
+            return makePlaceholderLevelScene(2);
+        case 3:
+            return makePlaceholderLevelScene(3);
+        case 4:
+            return makePlaceholderLevelScene(4);
+        case 5:
+            return makePlaceholderLevelScene(5);
+        default:
+            engine::log("no level %d", number);
+            return nullptr;
+    }
+}
+
+}  // namespace game
