@@ -1,0 +1,167 @@
+#include "game/level_select.hpp"
+
+#include <memory>
+
+#include "engine/audio.hpp"
+#include "engine/director.hpp"
+#include "engine/log.hpp"
+#include "game/host_bridge.hpp"
+#include "game/main_menu.hpp"
+#include "game/screens.hpp"
+#include "game/sound_flag.hpp"
+
+namespace game {
+namespace {
+
+// Replaces the running scene through a fade; a screen that could not be built leaves us here.
+void fadeTo(std::unique_ptr<engine::Scene> next, float seconds, const char* what) {
+    if (next) {
+        engine::director().replaceScene(std::move(next), seconds);
+    } else {
+        engine::log("level select: %s could not be built; staying here", what);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> makeLevelSelectScene() {
+    return makeScreenScene<LevelScreen>();
+}
+
+LevelScreen::~LevelScreen() = default;
+
+bool LevelScreen::build() {
+    if (!init()) return false;
+
+    AdCall_Jni::showFullScreenAd();
+
+    auto keys = std::make_shared<engine::KeyListener>();
+    keys->onReleased = [this](int code) { onKeyReleased(code); };
+    engine::events().addKeyListener(keys, this);
+
+    page = 1;
+
+    const engine::Size visible = engine::director().visibleSize();
+    scaleX = visible.width / 768.0f;
+    scaleY = visible.height / 1024.0f;
+
+    auto touches = std::make_shared<engine::TouchListener>();
+    touches->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
+    touches->onMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
+    touches->onEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
+    touches->onCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
+    touches->swallowTouches = false;
+    engine::events().addTouchListener(touches, this);
+
+    background = addChild(engine::Sprite::create("LevelScreen_bg.png"), 0);
+    background->setPosition({visible.width / 2, visible.height / 2});
+    background->setScale(scaleX, scaleY);
+    title = addSprite("LevelScreen_title.png", {384, 870}, 3);
+    homeButton = addSprite("Button_home.png", {66, 865}, 5);
+    nextButton = addSprite("levelscreen_next_btn.png", {704, 467}, 5);
+    backButton = addSprite("levelscreen_back_btn.png", {62, 467}, 5);
+    backButton->setOpacity(kDimmed);
+    static const char* const kPictures[5] = {"levelscreen_L1.png", "levelscreen_L2.png",
+                                             "levelscreen_L3.png", "levelscreen_L4.png",
+                                             "levelscreen_L5.png"};
+    for (int n = 1; n <= 5; ++n) {
+        levelPictures[size_t(n - 1)] =
+            addSprite(kPictures[n - 1], n == 1 ? kShown : kPastForwards, 6);
+    }
+    return true;
+}
+
+engine::Sprite* LevelScreen::addSprite(const char* picture, engine::Vec2 design, int z) {
+    engine::Sprite* sprite = addChild(engine::Sprite::create(picture), z);
+    sprite->setPosition({design.x * scaleX, design.y * scaleY});
+    sprite->setScale(scaleX, scaleY);
+    return sprite;
+}
+
+void LevelScreen::place(int n, engine::Vec2 design) {
+    levelPicture(n)->setPosition({design.x * scaleX, design.y * scaleY});
+}
+
+void LevelScreen::clickedSound() {
+    if (MUSIC == 1) engine::audio().playEffect("Button Tap.wav");
+}
+
+void LevelScreen::storeTouchPoint(const engine::Touch& touch) {
+    touchPoint = convertToNodeSpace(touch.location);
+}
+
+void LevelScreen::goHome() {
+    fadeTo(makeMainMenuScene(), 0.5f, "the main menu");
+}
+
+void LevelScreen::pageForward() {
+    if (page >= 6) {  // the arrow was touched on the last page
+        page = 5;
+        return;
+    }
+    backButton->setOpacity(kFull);
+    nextButton->setOpacity(page == 5 ? kDimmed : kFull);
+    clickedSound();
+    place(page - 1, kPastForwards);
+    place(page, kShown);
+}
+
+void LevelScreen::pageBackward() {
+    if (page <= 0) {  // the arrow was touched on the first page
+        page = 1;
+        return;
+    }
+    if (page == 1) backButton->setOpacity(kDimmed);
+    nextButton->setOpacity(kFull);
+    clickedSound();
+    place(page, kShown);
+    place(page + 1, kPastBackwards);
+}
+
+bool LevelScreen::onTouchBegan(const engine::Touch& touch) {
+    storeTouchPoint(touch);
+    if (homeButton->boundingBox().containsPoint(touchPoint)) {
+        clickedSound();
+        homeButton->runAction(pressBounce(1.1f, scaleX, scaleY));
+        goHome();
+    }
+    if (nextButton->boundingBox().containsPoint(touchPoint)) {
+        ++page;
+        nextButton->runAction(squashWobble(scaleX, scaleY));
+        engine::log("Next : %d", page);
+        pageForward();
+    }
+    if (backButton->boundingBox().containsPoint(touchPoint)) {
+        --page;
+        backButton->runAction(squashWobble(scaleX, scaleY));
+        engine::log("Next : %d", page);
+        pageBackward();
+    }
+    for (int n = 1; n <= 5; ++n) {
+        engine::Sprite* picture = levelPicture(n);
+        if (!picture->boundingBox().containsPoint(touchPoint)) continue;
+        clickedSound();
+        picture->runAction(pressBounce(0.9f, scaleX, scaleY));
+        fadeTo(makeLevelScene(n), 0.5f, "the level");
+    }
+    return true;
+}
+
+void LevelScreen::onTouchMoved(const engine::Touch& touch) {
+    storeTouchPoint(touch);
+}
+
+void LevelScreen::onTouchEnded(const engine::Touch& touch) {
+    storeTouchPoint(touch);
+    engine::log("x==>%f,y==>%f", touch.location.x, touch.location.y);
+}
+
+void LevelScreen::onTouchCancelled(const engine::Touch& /*touch*/) {
+    engine::log("touch cancelled");
+}
+
+void LevelScreen::onKeyReleased(int keyCode) {
+    if (keyCode == engine::kKeyBack) goHome();
+}
+
+}  // namespace game

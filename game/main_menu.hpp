@@ -1,0 +1,57 @@
+// HelloWorld: the main menu, the first screen and the one every home button leads back to.
+//
+// A full-screen title picture with three plain-sprite buttons tested on touch began: play (to the
+// level select through a 1.0 s fade), more games and rate (handed to the host activity). The back
+// key is handed to the host too; the menu never leaves on it. With sound on, every build starts
+// the title music "news_intro.mp3", looped. Every touch end is logged with its GL location.
+//
+//   director.runWithScene(game::makeMainMenuScene());
+//
+// Also here: the two button animations the main menu and the level select share.
+#pragma once
+
+#include "engine/action.hpp"
+#include "engine/events.hpp"
+#include "engine/scene.hpp"
+#include "engine/sprite.hpp"
+
+namespace game {
+
+// Six 0.1 s scale steps that squash the button one way, then the other, hold it, and end at
+// (sx, sy).
+engine::ActionPtr squashWobble(float sx, float sy);
+// Scales to (k sx, k sy) in 0.2 s and back to (sx, sy) in 0.2 s.
+engine::ActionPtr pressBounce(float k, float sx, float sy);
+
+class HelloWorld : public engine::Layer {
+  public:
+    ~HelloWorld() override;
+
+    // Builds the screen; false if the base layer's initialisation failed.
+    bool build();
+
+    bool onTouchBegan(const engine::Touch& touch);
+    void onTouchMoved(const engine::Touch& touch);
+    void onTouchEnded(const engine::Touch& touch);
+    void onTouchCancelled(const engine::Touch& touch);
+    void onKeyReleased(int keyCode);
+
+    // The button click, "Button Tap.wav", when sound is on.
+    void clickedSound();
+
+    engine::Vec2 touchPoint;
+    float scaleX = 0;
+    float scaleY = 0;
+    engine::Sprite* background = nullptr;
+    engine::Sprite* playButton = nullptr;
+    engine::Sprite* moreGamesButton = nullptr;
+    engine::Sprite* rateButton = nullptr;
+
+  private:
+    void storeTouchPoint(const engine::Touch& touch);
+    engine::Sprite* addSprite(const char* picture, engine::Vec2 position, float sx, float sy,
+                              int z);
+    void startSound();
+};
+
+}  // namespace game
