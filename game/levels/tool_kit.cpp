@@ -1,0 +1,121 @@
+#include "game/levels/tool_kit.hpp"
+
+#include "engine/action.hpp"
+#include "engine/director.hpp"
+#include "game/levels/level_frame.hpp"
+#include "game/sound_flag.hpp"
+
+namespace game::kit {
+
+Scaling scalingOf(const LevelFrame& level) {
+    return {level.scaleX, level.scaleY, engine::director().visibleSize()};
+}
+
+bool tapped(const engine::Node* node, engine::Vec2 touch) {
+    return node && node->boundingBox().containsPoint(touch);
+}
+
+bool touches(const engine::Node* a, const engine::Node* b) {
+    return a && b && a->boundingBox().intersectsRect(b->boundingBox());
+}
+
+engine::Sprite* addScaled(engine::Node* parent, const Scaling& s, const char* picture,
+                          engine::Vec2 design, int z, bool hidden) {
+    auto* sprite = parent->addChild(engine::Sprite::create(picture), z);
+    sprite->setPosition(s.at(design));
+    sprite->setScale(s.sx, s.sy);
+    if (hidden) sprite->setVisible(false);
+    return sprite;
+}
+
+void pickUp(LevelFrame& level, const Tool& tool, int& activeTool, int code) {
+    level.clickedSound();
+    tool.icon->stopAllActions();
+    activeTool = code;
+}
+
+void followFinger(const Tool& tool, engine::Vec2 touch, const Scaling& s) {
+    tool.icon->setVisible(false);
+    tool.hand->setVisible(true);
+    tool.hand->setPosition(touch + s.crossed(tool.spec->handOffset));
+    if (tool.spec->hasProbe && tool.probe) {
+        tool.probe->setPosition(touch + s.crossed(tool.spec->probeOffset));
+    }
+}
+
+void putDown(const Tool& tool, const Scaling& s) {
+    tool.hand->setVisible(false);
+    tool.icon->setVisible(true);
+    if (tool.spec->iconBackToPanel) tool.icon->setPosition(s.at(tool.spec->panel));
+}
+
+void pulse(engine::Node* node, const Scaling& s) {
+    node->runAction(engine::repeatForever(engine::sequence(
+        {engine::scaleTo(0.3f, 1.1f * s.sx, 1.1f * s.sy), engine::scaleTo(0.3f, s.sx, s.sy)})));
+}
+
+void bob(engine::Node* node, const Scaling& s, engine::Vec2 far, engine::Vec2 near) {
+    node->runAction(engine::repeatForever(
+        engine::sequence({engine::moveTo(0.4f, s.at(far)), engine::moveTo(0.4f, s.at(near))})));
+}
+
+void fallAway(engine::Node* node, const Scaling& s, float x) {
+    node->runAction(engine::moveTo(0.5f, s.at({x, -500.0f})));
+}
+
+engine::Emitter* addStars(engine::Node* parent, const Scaling& s, const StarsSpec& stars,
+                          engine::Vec2 design) {
+    auto emitter = engine::Emitter::create(stars.file);
+    emitter->setPosition(s.at(design));
+    if (stars.scaled) {
+        emitter->setScale(s.sx);
+        emitter->setScale(s.sy);
+    }
+    return parent->addChild(std::move(emitter), stars.z);
+}
+
+engine::Emitter* successStars(LevelFrame& level, const StarsSpec& stars, engine::Vec2 design) {
+    level.BellSound();
+    return addStars(&level, scalingOf(level), stars, design);
+}
+
+void parkEmitter(engine::Node* emitter) {
+    emitter->setPosition(kParkedEmitter);
+}
+void parkProbe(engine::Node* probe) {
+    probe->setPosition(kParkedProbe);
+}
+
+Step fadeStep(engine::Node* node, const FadeSpec& spec) {
+    const int opacity = node->opacity();
+    if (opacity > spec.floor) {
+        node->setOpacity(opacity - spec.step);
+        return node->opacity() == spec.rewardAt ? Step::Reward : Step::Stepped;
+    }
+    node->setOpacity(0);
+    return Step::Done;
+}
+
+Step fillStep(engine::Node* node, const FillSpec& spec) {
+    const int opacity = node->opacity();
+    if (opacity > spec.ceiling) {
+        node->setOpacity(255);
+        return Step::Done;
+    }
+    node->setOpacity(opacity + spec.step);
+    return node->opacity() == spec.rewardAt ? Step::Reward : Step::Stepped;
+}
+
+void startLoopOnce(LevelFrame& level, const char* file, int& on, engine::EffectId& id) {
+    if (MUSIC != 1 || on != 0) return;
+    on = 1;
+    id = level.playLoop(file);
+}
+
+void stopLoopIfOn(LevelFrame& level, int& on, engine::EffectId id) {
+    if (on != 1) return;
+    on = 0;
+    level.stopLoop(id);
+}
+
+}  // namespace game::kit
