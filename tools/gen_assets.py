@@ -20,6 +20,7 @@ from __future__ import annotations
 
 import argparse
 import array
+import base64
 import concurrent.futures
 import hashlib
 import math
@@ -113,6 +114,8 @@ SAFE = {
     "int": int,
     "str": str,
     "enumerate": enumerate,
+    "zip": zip,
+    "float": float,
 }
 
 
@@ -139,7 +142,7 @@ def expand(text: str, env: dict, where: str, depth: int = 0) -> str:
                 fail(f"{where}: no part named '{name}'")
             return expand(path.read_text(), env, f"part {name}", depth + 1)
         try:
-            return fmt(eval(body, {"__builtins__": SAFE}, env))  # noqa: S307 - our own sources
+            return fmt(eval(body, {"__builtins__": SAFE, **env}))  # noqa: S307 - our own sources
         except Exception as err:  # pragma: no cover - reported to the person editing the art
             fail(f"{where}: cannot evaluate {{{{{body}}}}}: {err}")
         return ""
@@ -147,10 +150,17 @@ def expand(text: str, env: dict, where: str, depth: int = 0) -> str:
     return EXPR.sub(one, text)
 
 
+# Values a row may leave out; templates and parts read them as switches (0 = off).
+OPTIONAL_VALUES = {"open": 0, "full": 0, "squeeze": 0, "sparkle": 0, "off": 0, "dead": 0,
+                   "tilt": 0, "seed": 0, "upper": 0, "layer": 0, "happy": 0, "extra": ""}
+
+
 def picture_svg(row: dict, palette: dict) -> str:
     w, h = row["w"], row["h"]
     env = dict(palette)
-    env.update(row["values"])
+    env.update(OPTIONAL_VALUES)
+    # A value that names a palette colour stands for that colour (fill=sky).
+    env.update({k: palette.get(v, v) if isinstance(v, str) else v for k, v in row["values"].items()})
     env.update({"w": w, "h": h, "cx": w / 2, "cy": h / 2, "sw": round(max(2.0, min(w, h) / 22), 1)})
     env.setdefault("lw", max(3.0, min(round(min(w, h) / 18, 1), 9.0)))
     template = ART / "templates" / f"{row['template']}.svg"
@@ -320,8 +330,8 @@ class Synth:
         f = note_freq(name)
         d = f"{seconds:.5f}"
         if voice == "lead":  # a plucked, music-box like lead with a little octave shimmer
-            fx = ["synth", d, "pluck", f"{f:.3f}", "synth", d, "sine", "mix", f"{2 * f:.3f}",
-                  "fade", "t", "0.004", d, f"{min(0.06, seconds / 3):.4f}", "gain", "-8"]
+            fx = ["synth", d, "pluck", f"{f:.3f}", "fade", "t", "0.004", d,
+                  f"{min(0.06, seconds / 3):.4f}", "gain", "-8"]
         elif voice == "bass":  # round, soft bass
             fx = ["synth", d, "triangle", f"{f:.3f}", "fade", "q", "0.01", d,
                   f"{seconds * 0.6:.4f}", "gain", "-9"]
@@ -532,7 +542,8 @@ def contact_sheet(out: Path, sheet: Path, work: Path) -> None:
         y0 = 60 + (i // cols) * (cell_h + label_h)
         k = min(1.0, (cell_w - 16) / row["w"], (cell_h - 16) / row["h"])
         dw, dh = row["w"] * k, row["h"] * k
-        href = (out / row["file"]).resolve().as_uri()
+        # Embedded, because the renderer only follows file links below the SVG's own folder.
+        href = "data:image/png;base64," + base64.b64encode((out / row["file"]).read_bytes()).decode()
         items.append(
             f'<rect x="{x0 + (cell_w - dw) / 2 - 1:.1f}" y="{y0 + (cell_h - dh) / 2 - 1:.1f}" '
             f'width="{dw + 2:.1f}" height="{dh + 2:.1f}" fill="none" stroke="#9aa" '
