@@ -3,8 +3,10 @@
 // A script is a queue of steps. Each frame, before the director steps, the current step runs
 // once; it returns true when it is finished and the next step starts on the following frame.
 // Touches go in through engine::events() at design points, exactly as a finger's would, so
-// drags are many small moves and taps are a began and an ended. Each step has a description,
-// which is what a stuck run reports ("level 1 stuck: <what>").
+// drags are many small moves and taps are a began and an ended. Each step has a description
+// and the scope it was appended under (setScope, e.g. "level 1"); a stuck run prints
+// waitingFor(), which reads "<scope> stuck: <what>" ("level 1 stuck: the comb popup's close
+// button"). Waits count the dt handed to update(), never wall time.
 //
 //   Autoplay play;
 //   play.tap({384, 400}, "the play button");
@@ -21,11 +23,13 @@
 namespace game {
 
 class Autoplay {
-public:
+  public:
     using Step = std::function<bool()>;
 
     // Appends a step that runs every frame until it returns true.
     void then(std::string what, Step step);
+    // Names the part of the run the steps appended from now on belong to ("shell", "level 2").
+    void setScope(std::string scope);
 
     // Convenience steps (each one appended to the queue).
     void tap(engine::Vec2 design, std::string what);
@@ -49,18 +53,25 @@ public:
     bool update(double dt);
     bool finished() const { return next_ >= steps_.size(); }
     bool stuck() const { return stuck_; }
-    // The description of the step in progress.
+    // The line to print for the step in progress: "<scope> stuck: <what>" (empty when done).
     const std::string& waitingFor() const;
     size_t stepsDone() const { return next_; }
     void clear();
 
-private:
+  private:
+    // A step sees the simulated seconds it has been running before this frame.
+    using TimedStep = std::function<bool(double elapsed)>;
     struct Entry {
-        std::string what;
-        Step step;
+        std::string stuckLine;  // "<scope> stuck: <what>"
+        TimedStep step;
+        double timeout = 0;  // seconds of simulated time; 0 for none
     };
+    void append(std::string what, TimedStep step, double timeout = 0);
+
     std::vector<Entry> steps_;
+    std::string scope_ = "autoplay";
     size_t next_ = 0;
+    double elapsed_ = 0;
     bool stuck_ = false;
 };
 
