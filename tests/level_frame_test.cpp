@@ -179,6 +179,35 @@ INSTANTIATE_TEST_SUITE_P(AllLevels, ColumnByLevel,
                                            ColumnRow{3, true, 4}, ColumnRow{4, true, 4},
                                            ColumnRow{5, false, 3}));
 
+// A phone taller than 3:4: 1080 x 1920 shows 576 x 1024 design units, so the menu's centre and
+// the column's x shrink with the screen, and the buttons are squeezed by scaleX.
+class NarrowFrameTest : public LevelFrameTest {
+  protected:
+    NarrowFrameTest() : LevelFrameTest({1080, 1920}) {}
+};
+
+TEST_F(NarrowFrameTest, ColumnFollowsTheNarrowScreen) {
+    FrameTestLevel* level = open(1);
+    ASSERT_FLOAT_EQ(level->scaleX, 0.75f);
+    ASSERT_FLOAT_EQ(level->scaleY, 1.0f);
+    EXPECT_EQ(level->settingsMenu->position(), Vec2(288, 512));
+    const Vec2 settings{288 + 310 * 0.75f, 812};
+    expectAt(level->settingsItem, settings);
+    for (auto* item : {level->settingsItem, level->homeItem, level->musicItem, level->restartItem,
+                       level->nextItem}) {
+        EXPECT_FLOAT_EQ(item->scaleX(), 0.75f);
+        EXPECT_FLOAT_EQ(item->scaleY(), 1.0f);
+    }
+    h.advance(0.5);
+    // Folded right under the settings button, wherever it stands.
+    expectAt(level->nextItem, settings);
+    h.tap(settings);
+    EXPECT_FALSE(level->menuClosed);
+    h.advance(0.5);
+    expectAt(level->homeItem, {settings.x, 702});
+    expectAt(level->nextItem, {settings.x, 372});
+}
+
 TEST_F(LevelFrameTest, FailedBaseInitYieldsNoSceneAndTheNextBuildWorks) {
     engine::Layer::failNextInits(1);
     EXPECT_EQ(game::makeLevelScene(1), nullptr);
