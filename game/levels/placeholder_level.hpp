@@ -7,8 +7,9 @@
 // makePlaceholderLevelScene(n) builds one in two phases like every screen; a failed build yields
 // no scene. The scene graph owns everything it builds.
 //
-// Nothing a child can do finishes a placeholder. Tests and the autoplay show its level-complete
-// popup by calling LevelCompleted on it directly, or completeRunningPlaceholder() below.
+// Nothing a child can do finishes a placeholder: no touch, key or button leads to its
+// level-complete popup. Tests and the autoplay show it by calling completeRunningPlaceholder()
+// (or LevelCompleted on the layer) directly from code.
 #pragma once
 
 #include <memory>
@@ -35,8 +36,15 @@ class PlaceholderLevel : public LevelFrame {
 // Level `number` (1 to 5) as a placeholder; null if its build failed.
 std::unique_ptr<engine::Scene> makePlaceholderLevelScene(int number);
 
+class Autoplay;
+
 // Test-only path: shows the level-complete popup of the placeholder on screen at once. False
 // (and one log line) when the running screen is not a placeholder level.
 bool completeRunningPlaceholder();
+
+// The autoplay's script for placeholder level `number`, from its first frame on screen: waits
+// for the column to fold, unfolds it (screenshot "level<N>_column"), folds it again, then shows
+// the level-complete popup through completeRunningPlaceholder() and waits until it is up.
+void appendPlaceholderLevelScript(Autoplay& play, int number);
 
 }  // namespace game
