@@ -1,12 +1,20 @@
 // Which levels have an autoplay script. Each level adds its case here:
 //   case 1: appendLevel1Script(play); return true;
 #include "game/autoplay.hpp"
+#include "game/levels/placeholder_level.hpp"
 
 namespace game {
 
 bool appendLevelScript(Autoplay& play, int number) {
-    (void)play;
     switch (number) {
+        // Levels still standing in as placeholders (a level's own case goes above these).
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            appendPlaceholderLevelScript(play, number);
+            return true;
         default:
             return false;
     }

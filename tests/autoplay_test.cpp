@@ -191,7 +191,7 @@ TEST_F(AutoplayTest, ShellPartOfTheFullRunReachesItsEnd) {
     EXPECT_EQ(select->page, 1);
 }
 
-TEST_F(AutoplayTest, LevelsWithoutAScriptAreVisitedAndLeftByTheBackKey) {
+TEST_F(AutoplayTest, ChosenLevelsAreVisitedInTurnAndLeftThroughTheirPopups) {
     h.run(game::makeMainMenuScene());
     std::vector<std::string> shots;
     Autoplay::setScreenshotHook([&shots](const std::string& n) { shots.push_back(n); });
@@ -208,9 +208,11 @@ TEST_F(AutoplayTest, LevelsWithoutAScriptAreVisitedAndLeftByTheBackKey) {
     }
     ASSERT_TRUE(play.finished()) << play.waitingFor();
     EXPECT_EQ(visited, (std::vector<int>{3, 5}));
-    ASSERT_GE(shots.size(), 2u);
-    EXPECT_EQ(shots[shots.size() - 2], "level3");
-    EXPECT_EQ(shots.back(), "level5");
+    // Levels 3 and 5 are still placeholders: their script opens the column and shows the popup.
+    ASSERT_GE(shots.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(shots.end() - 4, shots.end()),
+              (std::vector<std::string>{"level3_column", "level3_complete", "level5_column",
+                                        "level5_complete"}));
     EXPECT_NE(h.screen<game::LevelScreen>(), nullptr);
 }
 
