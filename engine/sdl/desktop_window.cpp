@@ -1,0 +1,92 @@
+#include "engine/sdl/desktop_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.hpp"
+#include "engine/sdl/offscreen_canvas.hpp"
+#include "engine/sdl/scene_renderer.hpp"
+#include "engine/sdl/texture_cache.hpp"
+#include "engine/view.hpp"
+
+namespace engine::sdl {
+namespace {
+
+void applyContextAttributes() {
+    const ContextAttributes& a = GLView::contextAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+}
+
+// The frame scaled down (never up) to fit nine tenths of the display's usable area.
+SDL_Point fittedWindowSize(Size frame) {
+    float fit = 1.0f;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        fit = std::min(
+            {1.0f, 0.9f * float(usable.w) / frame.width, 0.9f * float(usable.h) / frame.height});
+    return {std::max(1, int(std::lround(frame.width * fit))),
+            std::max(1, int(std::lround(frame.height * fit)))};
+}
+
+}  // namespace
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view) {
+    applyContextAttributes();
+    std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+    const SDL_Point size = fittedWindowSize(view.frameSize());
+    w->window_ =
+        SDL_CreateWindow(view.name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         size.x, size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        log("window: could not be made (%s)", SDL_GetError());
+        return nullptr;
+    }
+    w->renderer_ = SDL_CreateRenderer(
+        w->window_, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer_) {
+        log("window: no renderer (%s)", SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
+        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    w->textures_ = std::make_unique<TextureCache>(w->renderer_);
+    w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, *w->textures_);
+    return w;
+}
+
+DesktopWindow::~DesktopWindow() {
+    scene_.reset();
+    textures_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+Size DesktopWindow::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {float(w), float(h)};
+}
+
+void DesktopWindow::draw() {
+    scene_->drawFrame();
+}
+void DesktopWindow::present() {
+    SDL_RenderPresent(renderer_);
+}
+
+bool DesktopWindow::saveFramePng(const std::string& path) {
+    const SDL_FRect f = scene_->frameRect();
+    const SDL_Rect area{int(std::lround(f.x)), int(std::lround(f.y)), int(std::lround(f.w)),
+                        int(std::lround(f.h))};
+    return saveRendererPng(renderer_, &area, path);
+}
+
+}  // namespace engine::sdl

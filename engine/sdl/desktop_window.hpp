@@ -1,0 +1,62 @@
+// DesktopWindow: the game's window on a desktop, with its renderer and drawing.
+//
+// open() asks SDL for the GL surface attributes the game chose (engine::GLView::
+// contextAttributes()), then makes a resizable window titled with the view's name, showing the
+// device frame scaled down to fit the display (portrait, about nine tenths of the usable
+// height), and an accelerated renderer with vsync (the software one if that fails). draw() fills
+// the window's drawable with the letterboxed frame; present() shows it. saveFramePng() reads the
+// frame part of the last drawing back into a PNG (call it between draw and present).
+//
+//   auto window = engine::sdl::DesktopWindow::open(*engine::director().view());
+//   window->draw(); window->present();
+//
+// The window owns its SDL window, renderer, texture cache and scene renderer. SDL video must be
+// initialised before open() and stay so while the window lives.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/geometry.hpp"
+
+namespace engine {
+class GLView;
+}
+
+namespace engine::sdl {
+
+class TextureCache;
+class SceneRenderer;
+
+class DesktopWindow {
+  public:
+    // Null (logged) if the window or its renderer cannot be made.
+    static std::unique_ptr<DesktopWindow> open(const GLView& view);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    SceneRenderer& scene() { return *scene_; }
+    // The window's size in window coordinates (what mouse and finger events use).
+    Size windowSize() const;
+    bool hasVsync() const { return vsync_; }
+
+    void draw();
+    void present();
+    bool saveFramePng(const std::string& path);
+
+  private:
+    DesktopWindow() = default;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<SceneRenderer> scene_;
+    bool vsync_ = false;
+};
+
+}  // namespace engine::sdl

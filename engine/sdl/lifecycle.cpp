@@ -1,0 +1,63 @@
+#include "engine/sdl/lifecycle.hpp"
+
+#include "engine/application.hpp"
+#include "engine/sdl/touch_input.hpp"
+
+namespace engine::sdl {
+
+bool Lifecycle::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+            systemBackground_ = true;
+            if (input_) input_->cancelAll();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            systemBackground_ = false;
+            minimised_ = false;
+            unfocused_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimised_ = true;
+                    if (input_) input_->cancelAll();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    unfocused_ = true;
+                    if (input_) input_->cancelAll();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    unfocused_ = false;
+                    minimised_ = false;
+                    break;
+                default:
+                    return false;
+            }
+            break;
+        default:
+            return false;
+    }
+    update();
+    return true;
+}
+
+void Lifecycle::update() {
+    const bool away = minimised_ || unfocused_ || systemBackground_;
+    if (away == background_) return;
+    background_ = away;
+    Application* app = Application::instance();
+    if (away) {
+        ++backgroundCalls_;
+        if (app) app->onEnteredBackground();
+    } else {
+        ++foregroundCalls_;
+        if (app) app->onWillEnterForeground();
+    }
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,45 @@
+// Lifecycle: window and app events become the application's background and foreground calls.
+//
+// The game is "in the background" while its window is minimised or has lost focus, or after the
+// system's will-enter-background event; it comes back when the window is restored and focused
+// again (or the system's did-enter-foreground event). Each change calls the application object
+// once: onEnteredBackground() going away, onWillEnterForeground() coming back, never twice in a
+// row. Losing focus first cancels any touch that is down (through the TouchInput given).
+//
+//   engine::sdl::Lifecycle lifecycle(&input);
+//   while (SDL_PollEvent(&e)) { lifecycle.handle(e); ... }
+//   if (lifecycle.inBackground()) { /* draw nothing, wait for events */ }
+//
+// It borrows the TouchInput (may be null) and owns nothing.
+#pragma once
+
+#include <SDL.h>
+
+namespace engine::sdl {
+
+class TouchInput;
+
+class Lifecycle {
+  public:
+    explicit Lifecycle(TouchInput* input = nullptr) : input_(input) {}
+
+    // True if the event was a lifecycle event.
+    bool handle(const SDL_Event& event);
+    bool inBackground() const { return background_; }
+    // How many times each call was made (for tests and the log).
+    int backgroundCalls() const { return backgroundCalls_; }
+    int foregroundCalls() const { return foregroundCalls_; }
+
+  private:
+    void update();
+
+    TouchInput* input_;
+    bool minimised_ = false;
+    bool unfocused_ = false;
+    bool systemBackground_ = false;
+    bool background_ = false;
+    int backgroundCalls_ = 0;
+    int foregroundCalls_ = 0;
+};
+
+}  // namespace engine::sdl

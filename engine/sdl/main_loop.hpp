@@ -1,0 +1,40 @@
+// The desktop frame loops: a window driven by wall time, or headless as fast as it goes.
+//
+// Windowed: each iteration polls every pending event (lifecycle first, then touches and keys,
+// which go into the game at once), turns the wall time since the last iteration into fixed
+// 1/60 s steps (FixedStepClock, at most five after a stall), runs them, then draws and presents.
+// While the game is in the background nothing steps or draws and the loop waits for events;
+// the time spent away is dropped. Headless: one 1/60 s step per iteration, no drawing.
+// Each step runs hooks.beforeStep(dt), director().step(dt), hooks.afterStep(); the loop ends when
+// hooks.done() says so, the window is closed, or `maxFrames` steps have run (0: no limit).
+//
+//   engine::sdl::LoopHooks hooks;
+//   hooks.beforeStep = [&](double dt) { play.update(dt); };
+//   hooks.done = [&] { return play.finished(); };
+//   engine::sdl::runWindowed(*window, hooks);
+//
+// The loops borrow the window and hooks for their duration.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace engine::sdl {
+
+class DesktopWindow;
+
+struct LoopHooks {
+    std::function<void(double dt)> beforeStep;
+    std::function<void()> afterStep;
+    // After drawing, before the frame is presented (screen read-backs go here).
+    std::function<void()> afterDraw;
+    std::function<bool()> done;
+};
+
+constexpr double kStepSeconds = 1.0 / 60.0;
+
+// Returns the number of steps run.
+uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t maxFrames = 0);
+uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames = 0);
+
+}  // namespace engine::sdl

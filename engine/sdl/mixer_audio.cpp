@@ -1,0 +1,174 @@
+#include "engine/sdl/mixer_audio.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/log.hpp"
+#include "engine/pictures.hpp"
+
+namespace engine::sdl {
+namespace {
+
+constexpr int kFirstChannels = 32;
+constexpr int kMostChannels = 256;
+
+float clamp01(float v) {
+    return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
+}  // NaN gives 0
+
+}  // namespace
+
+std::unique_ptr<MixerAudio> MixerAudio::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("audio: no sound device (%s); the game plays silently", SDL_GetError());
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("audio: the sound device will not open (%s); the game plays silently", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    return std::unique_ptr<MixerAudio>(new MixerAudio());
+}
+
+MixerAudio::MixerAudio() {
+    const int channels = Mix_AllocateChannels(kFirstChannels);
+    generation_.assign(size_t(channels), 0);
+    gain_.assign(size_t(channels), 1.0f);
+}
+
+MixerAudio::~MixerAudio() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [file, sound] : chunks_)
+        if (sound) Mix_FreeChunk(sound);
+    for (auto& [file, track] : tracks_)
+        if (track) Mix_FreeMusic(track);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* MixerAudio::chunk(const std::string& file) {
+    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+    Mix_Chunk* sound = Mix_LoadWAV(assetPath(file).c_str());
+    if (!sound)
+        log("audio: sound \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
+            Mix_GetError());
+    chunks_.emplace(file, sound);
+    return sound;
+}
+
+Mix_Music* MixerAudio::music(const std::string& file) {
+    if (auto it = tracks_.find(file); it != tracks_.end()) return it->second;
+    Mix_Music* track = Mix_LoadMUS(assetPath(file).c_str());
+    if (!track)
+        log("audio: music \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
+            Mix_GetError());
+    tracks_.emplace(file, track);
+    return track;
+}
+
+void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    Mix_Music* track = music(file);
+    musicFile_ = file;
+    if (!track) {
+        Mix_HaltMusic();
+        return;
+    }
+    Mix_PlayMusic(track, loop ? -1 : 1);  // from the top, also for the track already playing
+}
+
+void MixerAudio::pauseBackgroundMusic() {
+    Mix_PauseMusic();
+}
+
+void MixerAudio::resumeBackgroundMusic() {
+    if (Mix_PausedMusic()) Mix_ResumeMusic();
+}
+
+int MixerAudio::startOnFreeChannel(Mix_Chunk* sound, bool loop) {
+    int channel = Mix_PlayChannel(-1, sound, loop ? -1 : 0);
+    while (channel < 0 && int(generation_.size()) < kMostChannels) {
+        const int channels = Mix_AllocateChannels(int(generation_.size()) * 2);
+        generation_.resize(size_t(channels), 0);
+        gain_.resize(size_t(channels), 1.0f);
+        channel = Mix_PlayChannel(-1, sound, loop ? -1 : 0);
+    }
+    return channel;
+}
+
+EffectId MixerAudio::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan,
+                                float gain) {
+    const EffectId id = nextId_++;
+    Mix_Chunk* sound = chunk(file);
+    if (!sound) return id;
+    const int channel = startOnFreeChannel(sound, loop);
+    if (channel < 0 || size_t(channel) >= generation_.size()) {
+        log("audio: no free channel for \"%s\"; it is not played", file.c_str());
+        return id;
+    }
+    const uint32_t generation = ++generation_[size_t(channel)];
+    gain_[size_t(channel)] = clamp01(gain);
+    applyVolume(channel);
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    Mix_SetPanning(channel, Uint8(255 * (1 - std::max(0.0f, p))),
+                   Uint8(255 * (1 + std::min(0.0f, p))));
+    if (plays_.size() > generation_.size() * 4) forgetFinished();
+    plays_[id] = {channel, generation};
+    return id;
+}
+
+const MixerAudio::Play* MixerAudio::live(EffectId id) const {
+    auto it = plays_.find(id);
+    if (it == plays_.end()) return nullptr;
+    const Play& play = it->second;
+    if (generation_[size_t(play.channel)] != play.generation) return nullptr;
+    if (!Mix_Playing(play.channel)) return nullptr;
+    return &play;
+}
+
+void MixerAudio::stopEffect(EffectId id) {
+    if (const Play* play = live(id)) Mix_HaltChannel(play->channel);
+    plays_.erase(id);
+}
+
+void MixerAudio::forgetFinished() {
+    for (auto it = plays_.begin(); it != plays_.end();) {
+        if (!live(it->first))
+            it = plays_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void MixerAudio::pauseAllEffects() {
+    Mix_Pause(-1);
+}
+void MixerAudio::resumeAllEffects() {
+    Mix_Resume(-1);
+}
+
+void MixerAudio::applyVolume(int channel) {
+    Mix_Volume(channel, int(volume_ * gain_[size_t(channel)] * MIX_MAX_VOLUME + 0.5f));
+}
+
+void MixerAudio::setEffectsVolume(float volume) {
+    volume_ = clamp01(volume);
+    for (int c = 0; c < int(generation_.size()); ++c) applyVolume(c);
+}
+
+bool MixerAudio::isSounding(EffectId id) const {
+    const Play* play = live(id);
+    return play && !Mix_Paused(play->channel);
+}
+
+int MixerAudio::channelOf(EffectId id) const {
+    const Play* play = live(id);
+    return play ? play->channel : -1;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,78 @@
+// MixerAudio: the game's audio engine on SDL_mixer (mp3 and wav).
+//
+// One background track: play starts it from the top (also when it is the track already
+// playing), pause keeps its place, resume continues from there and does nothing to a playing
+// track. Effects play on mixer channels; each play gets a fresh id that maps to (channel,
+// generation), and a channel's generation moves on with every play on it, so a stale id never
+// stops the sound that took its channel later. Pause-all and resume-all act on what is playing at
+// that moment; later plays sound normally. The effects volume is clamped to 0..1 and applies to
+// effects already playing too. Every file is loaded once and kept; a file that will not load
+// logs one line and plays nothing (its plays still get ids). Pitch is not supported by the mixer
+// and is ignored; pan and gain are applied.
+//
+//   if (auto mixer = engine::sdl::MixerAudio::open()) engine::setAudio(std::move(mixer));
+//   // else the recording (silent) audio stays installed
+//
+// It owns the audio device (opened by open(), closed by the destructor) and every loaded file.
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio.hpp"
+
+namespace engine::sdl {
+
+class MixerAudio final : public Audio {
+  public:
+    // Opens the audio device; null, with one log line, when it will not open.
+    static std::unique_ptr<MixerAudio> open();
+    ~MixerAudio() override;
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    void playBackgroundMusic(const std::string& file, bool loop) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    EffectId playEffect(const std::string& file, bool loop, float pitch, float pan,
+                        float gain) override;
+    void stopEffect(EffectId id) override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void setEffectsVolume(float volume) override;
+
+    // What a listener would hear, for tests and tools.
+    bool isSounding(EffectId id) const;  // playing and not paused
+    int channelOf(EffectId id) const;    // -1 if the id's sound has gone
+    float effectsVolume() const { return volume_; }
+    const std::string& musicFile() const { return musicFile_; }
+
+  private:
+    MixerAudio();
+    struct Play {
+        int channel;
+        uint32_t generation;
+    };
+    Mix_Chunk* chunk(const std::string& file);
+    Mix_Music* music(const std::string& file);
+    int startOnFreeChannel(Mix_Chunk* sound, bool loop);
+    const Play* live(EffectId id) const;
+    void applyVolume(int channel);
+    void forgetFinished();
+
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::unordered_map<std::string, Mix_Music*> tracks_;
+    std::unordered_map<EffectId, Play> plays_;
+    std::vector<uint32_t> generation_;
+    std::vector<float> gain_;
+    std::string musicFile_;
+    float volume_ = 1.0f;
+    EffectId nextId_ = 1;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,74 @@
+#include "engine/sdl/offscreen_canvas.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/log.hpp"
+#include "engine/sdl/scene_renderer.hpp"
+#include "engine/sdl/texture_cache.hpp"
+
+namespace engine::sdl {
+
+OffscreenCanvas::OffscreenCanvas(Size framePx) {
+    const int w = std::max(1, int(framePx.width)), h = std::max(1, int(framePx.height));
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        log("screenshots: the software renderer could not start (%s); none are written",
+            SDL_GetError());
+        return;
+    }
+    textures_ = std::make_unique<TextureCache>(renderer_);
+    scene_ = std::make_unique<SceneRenderer>(renderer_, *textures_);
+}
+
+OffscreenCanvas::~OffscreenCanvas() {
+    scene_.reset();
+    textures_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void OffscreenCanvas::drawFrame() {
+    if (!renderer_) return;
+    scene_->drawFrame();
+    SDL_RenderFlush(renderer_);
+}
+
+bool OffscreenCanvas::savePng(const std::string& path) {
+    if (!renderer_) return false;
+    drawFrame();
+    return saveSurfacePng(surface_, path);
+}
+
+bool saveSurfacePng(SDL_Surface* surface, const std::string& path) {
+    if (!surface || IMG_SavePNG(surface, path.c_str()) != 0) {
+        log("screenshot \"%s\" could not be written (%s)", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool saveRendererPng(SDL_Renderer* renderer, const SDL_Rect* area, const std::string& path) {
+    int w = 0, h = 0;
+    if (area) {
+        w = area->w;
+        h = area->h;
+    } else {
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+    }
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    bool ok = shot && SDL_RenderReadPixels(renderer, area, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                           shot->pitch) == 0;
+    if (!ok) {
+        log("screenshot \"%s\" could not be read back (%s)", path.c_str(), SDL_GetError());
+    } else {
+        ok = saveSurfacePng(shot, path);
+    }
+    if (shot) SDL_FreeSurface(shot);
+    return ok;
+}
+
+}  // namespace engine::sdl

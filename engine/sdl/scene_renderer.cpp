@@ -1,0 +1,283 @@
+#include "engine/sdl/scene_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/director.hpp"
+#include "engine/menu.hpp"
+#include "engine/particles.hpp"
+#include "engine/pictures.hpp"
+#include "engine/scene.hpp"
+#include "engine/sdl/texture_cache.hpp"
+#include "engine/sprite.hpp"
+#include "engine/view.hpp"
+#include "engine/wave_grid.hpp"
+
+namespace engine::sdl {
+namespace {
+
+constexpr float kDegreesPerRadian = 180.0f / std::numbers::pi_v<float>;
+
+Uint8 channel(float v) {
+    return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+SDL_Rect roundRect(const SDL_FRect& r) {
+    const int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
+    const int x1 = int(std::lround(r.x + r.w)), y1 = int(std::lround(r.y + r.h));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, TextureCache& textures)
+    : renderer_(renderer), textures_(textures) {}
+
+SceneRenderer::~SceneRenderer() {
+    for (Target& t : gridTargets_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+}
+
+void SceneRenderer::beginFrame() {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const GLView* view = director().view();
+    const Size frame = view ? view->frameSize() : Size{float(outW), float(outH)};
+    const float scale = view ? view->scale() : 1.0f;
+    const float viewportX = view ? view->viewportX() : 0.0f;
+    const float fit = (frame.width > 0 && frame.height > 0)
+                          ? std::min(float(outW) / frame.width, float(outH) / frame.height)
+                          : 1.0f;
+    frame_ = {(float(outW) - frame.width * fit) / 2, (float(outH) - frame.height * fit) / 2,
+              frame.width * fit, frame.height * fit};
+    unit_ = fit * scale;
+    designToOutput_ = {
+        unit_, 0, 0, -unit_, frame_.x + fit * viewportX, frame_.y + fit * frame.height};
+    area_ = frame_;
+    const SDL_Rect clip = roundRect(frame_);
+    clip_ = {float(clip.x), float(clip.y), float(clip.w), float(clip.h)};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    gridDepth_ = 0;
+}
+
+void SceneRenderer::drawFrame() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    beginFrame();
+    const Director& d = director();
+    const Node* shown = d.runningScene();
+    float darkness = 0;
+    if (d.isFading()) {
+        const float p = d.fadeProgress();
+        if (p < 0.5f) {
+            shown = d.outgoingScene();
+            darkness = p * 2.0f;
+        } else {
+            darkness = (1.0f - p) * 2.0f;
+        }
+    }
+    if (shown) drawTree(*shown);
+    if (darkness > 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, channel(darkness));
+        SDL_RenderFillRectF(renderer_, &frame_);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::drawTree(const Node& root) {
+    visit(root, root.parent() ? root.parent()->nodeToWorldTransform() : Affine{});
+}
+
+void SceneRenderer::visit(const Node& node, const Affine& parentWorld) {
+    if (!node.isVisible()) return;
+    const Affine world = parentWorld * node.nodeToParentTransform();
+    if (const auto* grid = dynamic_cast<const WaveGrid*>(&node); grid && grid->hasWave()) {
+        drawWaveGrid(*grid, world);
+        return;
+    }
+    const auto& children = node.children();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->localZOrder() < 0; ++i) visit(*children[i], world);
+    if (const auto* emitter = dynamic_cast<const Emitter*>(&node)) {
+        drawParticles(*emitter, parentWorld);
+    } else {
+        drawSelf(node, world);
+    }
+    for (; i < children.size(); ++i) visit(*children[i], world);
+}
+
+void SceneRenderer::visitChildren(const Node& node, const Affine& world) {
+    for (const auto& child : node.children()) visit(*child, world);
+}
+
+void SceneRenderer::drawSelf(const Node& node, const Affine& world) {
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+        drawPicture(sprite->picture(), world, sprite->opacity());
+    } else if (const auto* button = dynamic_cast<const ImageButton*>(&node)) {
+        drawPicture(button->shownPicture(), world, button->opacity());
+    }
+}
+
+void SceneRenderer::drawPicture(const Picture* picture, const Affine& world, int opacity) {
+    if (!picture || opacity <= 0) return;
+    const float w = picture->size.width, h = picture->size.height;
+    if (w <= 0 || h <= 0) return;
+    SDL_Texture* texture = textures_.get(picture);
+    if (!texture) return;
+    drawQuad(texture, designToOutput_ * world, w, h, opacity);
+}
+
+bool SceneRenderer::onScreen(float minX, float minY, float maxX, float maxY) const {
+    return maxX >= clip_.x && minX <= clip_.x + clip_.w && maxY >= clip_.y &&
+           minY <= clip_.y + clip_.h;
+}
+
+// Draws a w x h picture whose content space maps to output pixels through `t`. A picture that is
+// only scaled, rotated or mirrored goes through SDL_RenderCopyExF; a skewed one through a quad.
+void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, float h, int opacity) {
+    // The texture's top-left corner is the content point (0, h); its rows run down to (0, 0).
+    const Vec2 topLeft = t.apply({0, h});
+    const float ax = t.a * w, ay = t.b * w;    // along a texture row
+    const float dx = -t.c * h, dy = -t.d * h;  // down a texture column
+    const float minX = topLeft.x + std::min(0.0f, ax) + std::min(0.0f, dx);
+    const float maxX = topLeft.x + std::max(0.0f, ax) + std::max(0.0f, dx);
+    const float minY = topLeft.y + std::min(0.0f, ay) + std::min(0.0f, dy);
+    const float maxY = topLeft.y + std::max(0.0f, ay) + std::max(0.0f, dy);
+    if (!onScreen(minX, minY, maxX, maxY)) return;
+    const float widthPx = std::hypot(ax, ay), heightPx = std::hypot(dx, dy);
+    if (widthPx < 0.01f || heightPx < 0.01f) return;
+    const Uint8 alpha = Uint8(opacity);
+
+    const float dot = ax * dx + ay * dy;
+    if (std::fabs(dot) > 1e-3f * widthPx * heightPx) {
+        const SDL_Color c{255, 255, 255, alpha};
+        const SDL_Vertex quad[4] = {
+            {{topLeft.x, topLeft.y}, c, {0, 0}},
+            {{topLeft.x + ax, topLeft.y + ay}, c, {1, 0}},
+            {{topLeft.x + ax + dx, topLeft.y + ay + dy}, c, {1, 1}},
+            {{topLeft.x + dx, topLeft.y + dy}, c, {0, 1}},
+        };
+        static constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_RenderGeometry(renderer_, texture, quad, 4, kQuadIndices, 6);
+        return;
+    }
+    const float angle = std::atan2(ay, ax) * kDegreesPerRadian;
+    const bool mirrored = ax * dy - ay * dx < 0;
+    const float cx = topLeft.x + (ax + dx) * 0.5f, cy = topLeft.y + (ay + dy) * 0.5f;
+    const SDL_FRect dst{cx - widthPx * 0.5f, cy - heightPx * 0.5f, widthPx, heightPx};
+    SDL_SetTextureAlphaMod(texture, alpha);
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, double(angle), nullptr,
+                      mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+// Particles live in the emitter's parent space; each is a square of its size, centred on it.
+void SceneRenderer::drawParticles(const Emitter& emitter, const Affine& parentWorld) {
+    const int count = emitter.liveCount();
+    if (count <= 0 || emitter.opacity() <= 0) return;
+    SDL_Texture* texture = textures_.get(emitter.texture());
+    if (!texture) return;
+    const Affine t = designToOutput_ * parentWorld;
+    const float unit = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    const float opacity = float(emitter.opacity()) / 255.0f;
+    vertices_.clear();
+    indices_.clear();
+    const Particle* particles = emitter.particles();
+    for (int i = 0; i < count; ++i) {
+        const Particle& p = particles[i];
+        const float half = p.size * 0.5f * unit;
+        if (half < 0.05f) continue;
+        const Vec2 c = t.apply(p.position);
+        if (!onScreen(c.x - half, c.y - half, c.x + half, c.y + half)) continue;
+        const SDL_Color colour{channel(p.colour.r), channel(p.colour.g), channel(p.colour.b),
+                               channel(p.colour.a * opacity)};
+        if (colour.a == 0) continue;
+        const int base = int(vertices_.size());
+        vertices_.push_back({{c.x - half, c.y - half}, colour, {0, 0}});
+        vertices_.push_back({{c.x + half, c.y - half}, colour, {1, 0}});
+        vertices_.push_back({{c.x + half, c.y + half}, colour, {1, 1}});
+        vertices_.push_back({{c.x - half, c.y + half}, colour, {0, 1}});
+        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+    }
+    if (indices_.empty()) return;
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+                       int(indices_.size()));
+}
+
+SDL_Texture* SceneRenderer::gridTarget(int depth, int w, int h) {
+    if (gridTargets_.size() <= size_t(depth)) gridTargets_.resize(size_t(depth) + 1);
+    Target& t = gridTargets_[size_t(depth)];
+    if (t.texture && t.w == w && t.h == h) return t.texture;
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    t = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h), w,
+         h};
+    if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    return t.texture;
+}
+
+// The grid's children are drawn into an offscreen picture of the frame, which is then drawn
+// through the grid's mesh with every vertex moved by the wave.
+void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
+    const bool anyShown = std::any_of(grid.children().begin(), grid.children().end(),
+                                      [](const auto& c) { return c->isVisible(); });
+    if (!anyShown || grid.opacity() <= 0) return;
+    const int w = std::max(1, int(std::ceil(area_.w))), h = std::max(1, int(std::ceil(area_.h)));
+    SDL_Texture* target = gridTarget(gridDepth_, w, h);
+    if (!target || (!SDL_RenderTargetSupported(renderer_))) {
+        visitChildren(grid, world);
+        return;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    const Affine savedTransform = designToOutput_;
+    const SDL_FRect savedArea = area_, savedClip = clip_;
+
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    designToOutput_.tx -= area_.x;
+    designToOutput_.ty -= area_.y;
+    area_ = {0, 0, savedArea.w, savedArea.h};
+    clip_ = {0, 0, float(w), float(h)};
+    ++gridDepth_;
+    visitChildren(grid, world);
+    --gridDepth_;
+    SDL_SetRenderTarget(renderer_, previous);
+    designToOutput_ = savedTransform;
+    area_ = savedArea;
+    clip_ = savedClip;
+    const SDL_Rect clip = roundRect(clip_);
+    SDL_RenderSetClipRect(renderer_, &clip);
+
+    const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
+    const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
+    const SDL_Color colour{255, 255, 255, Uint8(grid.opacity())};
+    const float uMax = area_.w / float(w), vMax = area_.h / float(h);
+    vertices_.clear();
+    indices_.clear();
+    for (int j = 0; j <= rows; ++j) {
+        for (int i = 0; i <= cols; ++i) {
+            const float u = float(i) / float(cols), up = float(j) / float(rows);  // j counts up
+            const Vec2 offset = grid.vertexOffset(i, j);
+            vertices_.push_back({{area_.x + u * area_.w + offset.x * unit_,
+                                  area_.y + (1 - up) * area_.h - offset.y * unit_},
+                                 colour,
+                                 {u * uMax, (1 - up) * vMax}});
+        }
+    }
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < cols; ++i) {
+            const int a = j * (cols + 1) + i, b = a + 1, c = a + cols + 1, d = c + 1;
+            for (int k : {a, b, d, a, d, c}) indices_.push_back(k);
+        }
+    }
+    SDL_SetTextureAlphaMod(target, 255);
+    SDL_RenderGeometry(renderer_, target, vertices_.data(), int(vertices_.size()), indices_.data(),
+                       int(indices_.size()));
+}
+
+}  // namespace engine::sdl

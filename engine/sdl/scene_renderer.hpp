@@ -1,0 +1,88 @@
+// SceneRenderer: draws what the director has on screen into an SDL_Renderer.
+//
+// Each frame it walks the running scene (and, during a fade, the outgoing one) in drawing order:
+// children with z < 0, the node itself, then children with z >= 0; an invisible node hides its
+// whole subtree. Sprites and image buttons are drawn through their world transform with their
+// opacity as alpha; emitters draw their live particles as coloured quads; a wave grid draws its
+// children into an offscreen target and then through its displaced mesh. A fade shows the old
+// scene darkening to black for its first half and the new one coming up from black after.
+// Design units become pixels through the view (scale, viewportX, y flipped) and the frame is
+// letterboxed into the renderer's output. The renderer only reads the scene graph.
+//
+//   engine::sdl::TextureCache textures(sdlRenderer);
+//   engine::sdl::SceneRenderer scene(sdlRenderer, textures);
+//   scene.drawFrame();            // then SDL_RenderPresent
+//
+// It borrows the SDL renderer and the cache (both must outlive it) and owns its offscreen
+// targets and vertex buffers, which grow once and are reused every frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/geometry.hpp"
+
+namespace engine {
+class Node;
+class Emitter;
+class WaveGrid;
+struct Picture;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class TextureCache;
+
+class SceneRenderer {
+  public:
+    SceneRenderer(SDL_Renderer* renderer, TextureCache& textures);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Clears the output to black and draws the director's scene(s), fade included. The caller
+    // presents (or reads the pixels back).
+    void drawFrame();
+
+    // Lower-level steps, for tools and tests: fit the view's frame into the current output,
+    // then draw one tree into it without clearing.
+    void beginFrame();
+    void drawTree(const Node& root);
+
+    // Where the frame lands in the output, in output pixels (valid after beginFrame).
+    SDL_FRect frameRect() const { return frame_; }
+    // Output pixels per design unit (valid after beginFrame).
+    float pixelsPerUnit() const { return unit_; }
+
+  private:
+    void visit(const Node& node, const Affine& world);
+    void drawSelf(const Node& node, const Affine& world);
+    void drawPicture(const Picture* picture, const Affine& world, int opacity);
+    void drawQuad(SDL_Texture* texture, const Affine& toScreen, float w, float h, int opacity);
+    void drawParticles(const Emitter& emitter, const Affine& parentWorld);
+    void drawWaveGrid(const WaveGrid& grid, const Affine& world);
+    void visitChildren(const Node& node, const Affine& world);
+    SDL_Texture* gridTarget(int depth, int w, int h);
+    bool onScreen(float minX, float minY, float maxX, float maxY) const;
+
+    SDL_Renderer* renderer_;
+    TextureCache& textures_;
+
+    Affine designToOutput_;  // design units (y up) to the current target's pixels (y down)
+    SDL_FRect frame_{};      // the frame on the main output
+    SDL_FRect area_{};       // the frame on the current target
+    SDL_FRect clip_{};       // what is visible on the current target
+    float unit_ = 1;
+    int gridDepth_ = 0;
+
+    struct Target {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    std::vector<Target> gridTargets_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+}  // namespace engine::sdl
