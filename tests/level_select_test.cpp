@@ -51,9 +51,9 @@ std::string line(const char* format, int value) {
 class LevelSelectTest : public ::testing::Test {
   protected:
     void start(engine::Size frame = {768, 1024}) {
-        registerSizes();
         h.reset();  // one harness at a time: a dying one resets the engine
         h = std::make_unique<test::Harness>(frame);
+        registerSizes();  // after the harness: setting the asset folder forgets sizes
         game::resetHostCallCounts();
         h->run(game::makeLevelSelectScene());
         select = h->screen<LevelScreen>();
@@ -269,8 +269,8 @@ TEST_F(LevelSelectTest, SoundOffGivesNoClicksButEverythingElseHappens) {
 }
 
 TEST_F(LevelSelectTest, AdvertAtEveryBuildIncludingTheWayBackFromALevel) {
-    registerSizes();
     h = std::make_unique<test::Harness>();
+    registerSizes();
     game::resetHostCallCounts();
     h->run(game::makeMainMenuScene());
     EXPECT_EQ(game::hostCallsAsked(HostCall::ShowFullScreenAd), 0);
@@ -315,8 +315,8 @@ TEST_F(LevelSelectTest, TouchEndsAndCancelsAreLogged) {
 }
 
 TEST_F(LevelSelectTest, FailedBaseInitYieldsNoSceneAndAsksForNoAdvert) {
-    registerSizes();
     h = std::make_unique<test::Harness>();
+    registerSizes();
     game::resetHostCallCounts();
     engine::Layer::failNextInits(1);
     EXPECT_EQ(game::makeLevelSelectScene(), nullptr);

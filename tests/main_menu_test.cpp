@@ -37,9 +37,9 @@ void registerSizes() {
 class MainMenuTest : public ::testing::Test {
   protected:
     void start(engine::Size frame = {768, 1024}) {
-        registerSizes();
         h.reset();  // one harness at a time: a dying one resets the engine
         h = std::make_unique<test::Harness>(frame);
+        registerSizes();  // after the harness: setting the asset folder forgets sizes
         game::resetHostCallCounts();
         h->run(game::makeMainMenuScene());
         menu = h->screen<HelloWorld>();
@@ -108,8 +108,8 @@ TEST_F(MainMenuTest, SoundAtBuildFollowsTheSoundFlag) {
     for (const Case& c : {Case{1, {Call::ResumeAll, Call::ResumeMusic, Call::PlayMusic}},
                           Case{0, {Call::PauseAll, Call::PauseMusic}}}) {
         SCOPED_TRACE(c.music);
-        registerSizes();
         h = std::make_unique<test::Harness>();
+        registerSizes();
         game::MUSIC = c.music;
         h->run(game::makeMainMenuScene());
         EXPECT_EQ(callKinds(), c.calls);
@@ -275,8 +275,8 @@ TEST_F(MainMenuTest, BackKeyOnlyCallsTheHost) {
 }
 
 TEST_F(MainMenuTest, FailedBaseInitYieldsNoScene) {
-    registerSizes();
     h = std::make_unique<test::Harness>();
+    registerSizes();
     engine::Layer::failNextInits(1);
     EXPECT_EQ(game::makeMainMenuScene(), nullptr);
     EXPECT_TRUE(h->audio().calls().empty());  // nothing after the failed init ran
