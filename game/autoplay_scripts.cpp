@@ -1,14 +1,17 @@
 // Which levels have an autoplay script. Each level adds its case here:
 //   case 1: appendLevel1Script(play); return true;
 #include "game/autoplay.hpp"
+#include "game/levels/level1.hpp"
 #include "game/levels/placeholder_level.hpp"
 
 namespace game {
 
 bool appendLevelScript(Autoplay& play, int number) {
     switch (number) {
-        // Levels still standing in as placeholders (a level's own case goes above these).
         case 1:
+            appendLevel1Script(play);
+            return true;
+        // Levels still standing in as placeholders (a level's own case goes above these).
         case 2:
         case 3:
         case 4:
