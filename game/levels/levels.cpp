@@ -1,5 +1,6 @@
 // Level N's scene, for the level select and for anything else that leads into a level.
 #include "engine/log.hpp"
+#include "game/levels/level1.hpp"
 #include "game/levels/placeholder_level.hpp"
 #include "game/screens.hpp"
 
@@ -8,7 +9,7 @@ namespace game {
 std::unique_ptr<engine::Scene> makeLevelScene(int number) {
     switch (number) {
         case 1:
-            return makePlaceholderLevelScene(1);
+            return makeScreenScene<LevelScreen1>();
         case 2:
             return makePlaceholderLevelScene(2);
         case 3:
