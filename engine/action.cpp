@@ -1,30 +1,47 @@
 #include "engine/action.hpp"
 
-#include <cassert>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "engine/log.hpp"
 #include "engine/node.hpp"
 #include "engine/pictures.hpp"
 #include "engine/sprite.hpp"
 
 namespace engine {
 
-void Action::startWithTarget(Node* target) {
-    target_ = target;
-    elapsed_ = 0.0;
+namespace {
+
+// Adds without running past kForever.
+Ticks addTicks(Ticks a, Ticks b) {
+    return a > Action::kForever - b ? Action::kForever : a + b;
 }
 
-void Action::step(double dt) {
-    const double d = duration();
-    elapsed_ += dt;
-    if (elapsed_ + 1e-9 >= d) elapsed_ = d;
-    update(d > 0.0 ? std::min(1.0, elapsed_ / d) : 1.0);
+}  // namespace
+
+double Action::duration() const {
+    const Ticks d = durationTicks();
+    return d == kForever ? std::numeric_limits<double>::infinity()
+                         : double(d) / double(kTicksPerSecond);
+}
+
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+    elapsed_ = 0;
+}
+
+// Exact in ticks: the last step lands on t = 1 and the target value, never a hair short.
+void Action::stepTicks(Ticks dt) {
+    const Ticks d = durationTicks();
+    elapsed_ = std::min(d, addTicks(elapsed_, std::max<Ticks>(0, dt)));
+    update(d > 0 ? double(elapsed_) / double(d) : 1.0);
 }
 
 namespace {
 
 class MoveTo final : public IntervalAction {
-public:
+  public:
     MoveTo(double d, Vec2 to) : IntervalAction(d), to_(to) {}
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
@@ -36,12 +53,12 @@ public:
             {float(from_.x + (to_.x - from_.x) * t), float(from_.y + (to_.y - from_.y) * t)});
     }
 
-private:
+  private:
     Vec2 from_, to_;
 };
 
 class ScaleTo final : public IntervalAction {
-public:
+  public:
     ScaleTo(double d, float sx, float sy) : IntervalAction(d), toX_(sx), toY_(sy) {}
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
@@ -53,12 +70,12 @@ public:
         target_->setScale(float(fromX_ + (toX_ - fromX_) * t), float(fromY_ + (toY_ - fromY_) * t));
     }
 
-private:
+  private:
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
 };
 
 class RotateTo final : public IntervalAction {
-public:
+  public:
     RotateTo(double d, float deg) : IntervalAction(d), to_(deg) {}
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
@@ -72,13 +89,13 @@ public:
         if (target_) target_->setRotation(float(from_ + diff_ * t));
     }
 
-private:
+  private:
     float to_;
     double from_ = 0, diff_ = 0;
 };
 
 class FadeTo final : public IntervalAction {
-public:
+  public:
     FadeTo(double d, int to) : IntervalAction(d), to_(to) {}
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
@@ -88,13 +105,14 @@ public:
         if (target_) target_->setOpacity(int(std::lround(from_ + (to_ - from_) * t)));
     }
 
-private:
+  private:
     int from_ = 255, to_;
 };
 
 class EaseBackIn final : public IntervalAction {
-public:
-    explicit EaseBackIn(ActionPtr inner) : IntervalAction(inner->duration()), inner_(std::move(inner)) {}
+  public:
+    explicit EaseBackIn(ActionPtr inner)
+        : IntervalAction(inner->duration()), inner_(std::move(inner)) {}
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
         inner_->startWithTarget(t);
@@ -103,102 +121,108 @@ public:
         if (target_) inner_->update(t >= 1.0 ? 1.0 : backIn(t));
     }
 
-private:
+  private:
     ActionPtr inner_;
 };
 
 class Sequence final : public Action {
-public:
+  public:
     explicit Sequence(std::vector<ActionPtr> steps) : steps_(std::move(steps)) {
-        for (const auto& s : steps_) total_ += s->duration();
+        for (const auto& s : steps_) total_ = addTicks(total_, s->durationTicks());
     }
-    double duration() const override { return total_; }
+    Ticks durationTicks() const override { return total_; }
     bool isDone() const override { return index_ >= steps_.size(); }
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
         index_ = 0;
         currentStarted_ = false;
     }
-    void step(double dt) override {
-        elapsed_ += dt;
-        double remaining = dt;
+    // Each step starts (reading its start values) when the one before it ends, and the time
+    // left over in that frame goes on into it; a step that changes nothing still takes its time.
+    void stepTicks(Ticks dt) override {
+        dt = std::max<Ticks>(0, dt);
+        elapsed_ = addTicks(elapsed_, dt);
+        Ticks remaining = dt;
         while (index_ < steps_.size() && target_) {
             Action& current = *steps_[index_];
             if (!currentStarted_) {
                 current.startWithTarget(target_);
                 currentStarted_ = true;
             }
-            const double need = current.duration() - current.elapsed();
-            if (remaining + 1e-9 >= need) {
-                current.step(need);
-                remaining = std::max(0.0, remaining - need);
-                ++index_;
-                currentStarted_ = false;
-                continue;
+            const Ticks need = current.durationTicks() - current.elapsedTicks();
+            if (remaining < need) {
+                current.stepTicks(remaining);
+                break;
             }
-            current.step(remaining);
-            break;
+            current.stepTicks(need);
+            remaining -= need;
+            ++index_;
+            currentStarted_ = false;
         }
     }
     void update(double t) override { (void)t; }
 
-private:
+  private:
     std::vector<ActionPtr> steps_;
-    double total_ = 0;
+    Ticks total_ = 0;
     size_t index_ = 0;
     bool currentStarted_ = false;
 };
 
 class RepeatForever final : public Action {
-public:
+  public:
     explicit RepeatForever(ActionPtr inner) : inner_(std::move(inner)) {}
-    double duration() const override { return std::numeric_limits<double>::infinity(); }
+    Ticks durationTicks() const override { return kForever; }
     bool isDone() const override { return false; }
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
         inner_->startWithTarget(t);
     }
-    void step(double dt) override {
-        elapsed_ += dt;
-        double remaining = dt;
-        // Carry leftover time into the next round; a zero-length inner action runs once a frame.
+    // Restarts the inner action each time it ends, carrying the leftover time into the next
+    // round; a zero-length inner action runs once a frame.
+    void stepTicks(Ticks dt) override {
+        Ticks remaining = std::max<Ticks>(0, dt);
+        elapsed_ = addTicks(elapsed_, remaining);
         for (int guard = 0; guard < 1000 && target_; ++guard) {
-            const double need = inner_->duration() - inner_->elapsed();
-            if (remaining + 1e-9 < need) {
-                inner_->step(remaining);
+            const Ticks need = inner_->durationTicks() - inner_->elapsedTicks();
+            if (remaining < need) {
+                inner_->stepTicks(remaining);
                 return;
             }
-            inner_->step(need);
-            remaining = std::max(0.0, remaining - need);
+            inner_->stepTicks(need);
+            remaining -= need;
             inner_->startWithTarget(target_);
-            if (inner_->duration() <= 0.0 || remaining <= 0.0) return;
+            if (inner_->durationTicks() <= 0 || remaining <= 0) return;
         }
     }
     void update(double t) override { (void)t; }
 
-private:
+  private:
     ActionPtr inner_;
 };
 
 class Animate final : public IntervalAction {
-public:
+  public:
     explicit Animate(AnimationPtr a)
-        : IntervalAction(double(a->delayPerFrame) * double(a->frames.size()) * std::max(1, a->loops)),
+        : IntervalAction(double(a->delayPerFrame) * double(a->frames.size()) *
+                         std::max(1, a->loops)),
           animation_(std::move(a)) {}
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
         sprite_ = dynamic_cast<Sprite*>(t);
-        assert(sprite_ && "a frame animation runs on sprites only");
+        if (!sprite_)
+            log("a frame animation was run on a node that is not a sprite; it shows nothing");
     }
     void update(double t) override {
         if (!target_ || !sprite_ || animation_->frames.empty()) return;
         const size_t count = animation_->frames.size();
         const size_t total = count * size_t(std::max(1, animation_->loops));
-        const size_t index = std::min(total - 1, size_t(t * double(total)));
+        // The small bias keeps a frame boundary that t lands on exactly from rounding down.
+        const size_t index = std::min(total - 1, size_t(t * double(total) + 1e-9));
         sprite_->setPicture(animation_->frames[index % count]);
     }
 
-private:
+  private:
     AnimationPtr animation_;
     Sprite* sprite_ = nullptr;
 };
@@ -210,19 +234,42 @@ double backIn(double t) {
     return t * t * ((k + 1.0) * t - k);
 }
 
-ActionPtr moveTo(float duration, Vec2 target) { return std::make_shared<MoveTo>(duration, target); }
-ActionPtr scaleTo(float duration, float sx, float sy) { return std::make_shared<ScaleTo>(duration, sx, sy); }
-ActionPtr scaleTo(float duration, float s) { return std::make_shared<ScaleTo>(duration, s, s); }
-ActionPtr rotateTo(float duration, float degrees) { return std::make_shared<RotateTo>(duration, degrees); }
-ActionPtr fadeIn(float duration) { return std::make_shared<FadeTo>(duration, 255); }
-ActionPtr fadeOut(float duration) { return std::make_shared<FadeTo>(duration, 0); }
-ActionPtr easeBackIn(ActionPtr inner) { return std::make_shared<EaseBackIn>(std::move(inner)); }
-ActionPtr sequence(std::initializer_list<ActionPtr> steps) { return std::make_shared<Sequence>(steps); }
-ActionPtr sequence(std::vector<ActionPtr> steps) { return std::make_shared<Sequence>(std::move(steps)); }
-ActionPtr repeatForever(ActionPtr inner) { return std::make_shared<RepeatForever>(std::move(inner)); }
-ActionPtr animate(AnimationPtr animation) { return std::make_shared<Animate>(std::move(animation)); }
+ActionPtr moveTo(float duration, Vec2 target) {
+    return std::make_shared<MoveTo>(duration, target);
+}
+ActionPtr scaleTo(float duration, float sx, float sy) {
+    return std::make_shared<ScaleTo>(duration, sx, sy);
+}
+ActionPtr scaleTo(float duration, float s) {
+    return std::make_shared<ScaleTo>(duration, s, s);
+}
+ActionPtr rotateTo(float duration, float degrees) {
+    return std::make_shared<RotateTo>(duration, degrees);
+}
+ActionPtr fadeIn(float duration) {
+    return std::make_shared<FadeTo>(duration, 255);
+}
+ActionPtr fadeOut(float duration) {
+    return std::make_shared<FadeTo>(duration, 0);
+}
+ActionPtr easeBackIn(ActionPtr inner) {
+    return std::make_shared<EaseBackIn>(std::move(inner));
+}
+ActionPtr sequence(std::initializer_list<ActionPtr> steps) {
+    return std::make_shared<Sequence>(steps);
+}
+ActionPtr sequence(std::vector<ActionPtr> steps) {
+    return std::make_shared<Sequence>(std::move(steps));
+}
+ActionPtr repeatForever(ActionPtr inner) {
+    return std::make_shared<RepeatForever>(std::move(inner));
+}
+ActionPtr animate(AnimationPtr animation) {
+    return std::make_shared<Animate>(std::move(animation));
+}
 
-AnimationPtr makeAnimation(std::initializer_list<const char*> pictureNames, float delayPerFrame, int loops) {
+AnimationPtr makeAnimation(std::initializer_list<const char*> pictureNames, float delayPerFrame,
+                           int loops) {
     auto a = std::make_shared<Animation>();
     for (const char* name : pictureNames) a->frames.push_back(pictures().get(name));
     a->delayPerFrame = delayPerFrame;
@@ -230,7 +277,8 @@ AnimationPtr makeAnimation(std::initializer_list<const char*> pictureNames, floa
     return a;
 }
 
-AnimationPtr makeAnimation(const std::vector<std::string>& pictureNames, float delayPerFrame, int loops) {
+AnimationPtr makeAnimation(const std::vector<std::string>& pictureNames, float delayPerFrame,
+                           int loops) {
     auto a = std::make_shared<Animation>();
     for (const auto& name : pictureNames) a->frames.push_back(pictures().get(name));
     a->delayPerFrame = delayPerFrame;

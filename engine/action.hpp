@@ -4,8 +4,10 @@
 // absolute target, so overlapping runs towards one target end exactly on it and never stack.
 // Sequences and repeats run on accumulated time: leftover time carries into the next step, a
 // step that changes nothing still takes its full time, and a one-step sequence is fine.
-// Fades change opacity only, never visibility. Actions are shared objects: the node that runs
-// one keeps it alive, and the game may keep its own reference too.
+// Fades change opacity only, never visibility. Time inside actions is kept in the scheduler's
+// integer ticks, so a 0.1 s step takes exactly six 1/60 s frames and sums never drift.
+// Actions are shared objects: the node that runs one keeps it alive, and the game may keep its
+// own reference too. One instance drives one node at a time.
 //
 //   node->runAction(engine::repeatForever(engine::sequence({
 //       engine::scaleTo(0.3f, 1.1f, 1.1f), engine::scaleTo(0.3f, 1.0f, 1.0f)})));
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "engine/geometry.hpp"
+#include "engine/scheduler.hpp"
 
 namespace engine {
 
@@ -25,38 +28,45 @@ class Node;
 struct Picture;
 
 class Action {
-public:
+  public:
+    // The duration of something that never ends (repeat-for-ever).
+    static constexpr Ticks kForever = std::numeric_limits<Ticks>::max();
+
     virtual ~Action() = default;
 
     // Seconds; infinite for repeat-for-ever.
-    virtual double duration() const = 0;
+    double duration() const;
+    // The same in ticks; kForever for repeat-for-ever.
+    virtual Ticks durationTicks() const = 0;
     // Binds to a node and reads start values.
     virtual void startWithTarget(Node* target);
-    // Advances by dt seconds.
-    virtual void step(double dt);
+    // Advances by dt seconds (rounded to whole ticks).
+    void step(double dt) { stepTicks(secondsToTicks(dt)); }
+    virtual void stepTicks(Ticks dt);
     // Applies progress t in [0, 1].
     virtual void update(double t) = 0;
-    virtual bool isDone() const { return elapsed_ >= duration(); }
+    virtual bool isDone() const { return elapsed_ >= durationTicks(); }
 
     Node* target() const { return target_; }
     void detach() { target_ = nullptr; }
-    double elapsed() const { return elapsed_; }
+    double elapsed() const { return double(elapsed_) / double(kTicksPerSecond); }
+    Ticks elapsedTicks() const { return elapsed_; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
-    double elapsed_ = 0.0;
+    Ticks elapsed_ = 0;
 };
 
 using ActionPtr = std::shared_ptr<Action>;
 
 // A timed action with a fixed duration.
 class IntervalAction : public Action {
-public:
-    explicit IntervalAction(double d) : duration_(d) {}
-    double duration() const override { return duration_; }
+  public:
+    explicit IntervalAction(double seconds) : duration_(secondsToTicks(seconds)) {}
+    Ticks durationTicks() const override { return duration_; }
 
-private:
-    double duration_;
+  private:
+    Ticks duration_;
 };
 
 ActionPtr moveTo(float duration, Vec2 target);

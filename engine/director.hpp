@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/geometry.hpp"
+#include "engine/scheduler.hpp"
 #include "engine/view.hpp"
 
 namespace engine {
@@ -27,7 +28,7 @@ class Scene;
 class Node;
 
 class Director {
-public:
+  public:
     GLView* view() const { return view_.get(); }
     void setView(std::unique_ptr<GLView> view);
 
@@ -63,16 +64,17 @@ public:
     // Drops every scene, timer and listener and forgets the view (tests start from nothing).
     void reset();
 
-private:
-    void updateTree(Node* node, double dt);
+  private:
+    void updateTree(Node* node, Ticks dt, double seconds);
     void refreshInput();
+    void retire(std::unique_ptr<Scene> scene);
 
     std::unique_ptr<GLView> view_;
     std::unique_ptr<Scene> running_;
     std::unique_ptr<Scene> outgoing_;
     std::vector<std::unique_ptr<Scene>> graveyard_;
-    double fadeDuration_ = 0;
-    double fadeElapsed_ = 0;
+    Ticks fadeDuration_ = 0;
+    Ticks fadeElapsed_ = 0;
     bool fadeAdvanced_ = false;
     bool animating_ = true;
     bool skipNextTime_ = false;

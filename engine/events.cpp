@@ -71,8 +71,14 @@ bool EventDispatcher::receives(const Entry& e, uint64_t lastSerial) const {
 }
 
 void EventDispatcher::touchBegan(int id, Vec2 gl, Vec2 view) {
+    if (id == active_.id) {
+        // The same finger cannot go down twice; keep the touch already under way.
+        log("touch %d began again while down; ignored", id);
+        return;
+    }
     if (active_.id >= 0) {
-        if (std::find(ignoredTouches_.begin(), ignoredTouches_.end(), id) == ignoredTouches_.end()) {
+        if (std::find(ignoredTouches_.begin(), ignoredTouches_.end(), id) ==
+            ignoredTouches_.end()) {
             ignoredTouches_.push_back(id);
             log("a second finger (touch %d) is ignored until it lifts", id);
         }
@@ -114,8 +120,12 @@ void EventDispatcher::touchMoved(int id, Vec2 gl, Vec2 view) {
     prune();
 }
 
-void EventDispatcher::touchEnded(int id, Vec2 gl, Vec2 view) { finishTouch(id, gl, view, false); }
-void EventDispatcher::touchCancelled(int id, Vec2 gl, Vec2 view) { finishTouch(id, gl, view, true); }
+void EventDispatcher::touchEnded(int id, Vec2 gl, Vec2 view) {
+    finishTouch(id, gl, view, false);
+}
+void EventDispatcher::touchCancelled(int id, Vec2 gl, Vec2 view) {
+    finishTouch(id, gl, view, true);
+}
 
 void EventDispatcher::finishTouch(int id, Vec2 gl, Vec2 view, bool cancelled) {
     auto ignored = std::find(ignoredTouches_.begin(), ignoredTouches_.end(), id);

@@ -9,18 +9,19 @@ namespace engine {
 ImageButton::ImageButton(const Picture* normal, const Picture* pressed, Callback callback)
     : normal_(normal), pressed_(pressed), callback_(std::move(callback)) {
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(normal_->size);
+    setContentSize(normal_ ? normal_->size : Size{});
 }
 
 std::unique_ptr<ImageButton> ImageButton::create(const std::string& normalPicture,
-                                                 const std::string& pressedPicture, Callback callback) {
-    return std::make_unique<ImageButton>(pictures().get(normalPicture), pictures().get(pressedPicture),
-                                         std::move(callback));
+                                                 const std::string& pressedPicture,
+                                                 Callback callback) {
+    return std::make_unique<ImageButton>(pictures().get(normalPicture),
+                                         pictures().get(pressedPicture), std::move(callback));
 }
 
 void ImageButton::setNormalPicture(const std::string& pictureName) {
     normal_ = pictures().get(pictureName);
-    setContentSize(normal_->size);
+    setContentSize(normal_ ? normal_->size : Size{});
 }
 
 void ImageButton::setEnabled(bool enabled) {

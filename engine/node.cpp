@@ -1,12 +1,12 @@
 #include "engine/node.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <numbers>
 
 #include "engine/action.hpp"
 #include "engine/events.hpp"
+#include "engine/log.hpp"
 #include "engine/scene.hpp"
 
 namespace engine {
@@ -19,7 +19,9 @@ uint64_t nextArrival() {
 
 }  // namespace
 
-Node::Node() { arrival_ = nextArrival(); }
+Node::Node() {
+    arrival_ = nextArrival();
+}
 
 Node::~Node() {
     scheduler().unscheduleAll(this);
@@ -29,8 +31,17 @@ Node::~Node() {
 }
 
 void Node::adoptChild(std::unique_ptr<Node> child, int z) {
-    assert(child && "addChild was given an empty pointer");
-    assert(!child->parent_ && "this node already has a parent; call removeFromParent() first");
+    if (!child) {
+        log("addChild was given no node; nothing is added");
+        return;
+    }
+    if (child->parent_) {
+        // Someone took a node out of its parent's hands without removeFromParent(): that parent
+        // still owns it, so leave it there rather than owning it twice.
+        log("addChild was given a node that already has a parent; it stays where it is");
+        (void)child.release();
+        return;
+    }
     Node* raw = child.get();
     raw->parent_ = this;
     raw->z_ = z;
@@ -45,9 +56,10 @@ void Node::sortChild(Node* child) {
                            [child](const std::unique_ptr<Node>& c) { return c.get() == child; });
     std::unique_ptr<Node> owned = std::move(*it);
     children_.erase(it);
-    auto pos = std::find_if(children_.begin(), children_.end(), [child](const std::unique_ptr<Node>& c) {
-        return c->z_ > child->z_ || (c->z_ == child->z_ && c->arrival_ > child->arrival_);
-    });
+    auto pos =
+        std::find_if(children_.begin(), children_.end(), [child](const std::unique_ptr<Node>& c) {
+            return c->z_ > child->z_ || (c->z_ == child->z_ && c->arrival_ > child->arrival_);
+        });
     children_.insert(pos, std::move(owned));
 }
 
@@ -78,8 +90,9 @@ Scene* Node::scene() {
 Affine Node::nodeToParentTransform() const {
     const float radians = -rotation_ * float(std::numbers::pi) / 180.0f;  // clockwise positive
     const float cs = std::cos(radians), sn = std::sin(radians);
-    const Vec2 anchorPx = ignoreAnchor_ ? Vec2{} : Vec2{anchor_.x * contentSize_.width,
-                                                        anchor_.y * contentSize_.height};
+    const Vec2 anchorPx =
+        ignoreAnchor_ ? Vec2{}
+                      : Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
     // position * rotate * scale * translate(-anchor)
     Affine m{cs * scaleX_, sn * scaleX_, -sn * scaleY_, cs * scaleY_, position_.x, position_.y};
     m.tx -= m.a * anchorPx.x + m.c * anchorPx.y;
@@ -97,12 +110,22 @@ Rect Node::boundingBox() const {
     return nodeToParentTransform().applyToRect({0, 0, contentSize_.width, contentSize_.height});
 }
 
-Vec2 Node::convertToNodeSpace(Vec2 world) const { return nodeToWorldTransform().inverse().apply(world); }
-Vec2 Node::convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertToNodeSpace(Vec2 world) const {
+    return nodeToWorldTransform().inverse().apply(world);
+}
+Vec2 Node::convertToWorldSpace(Vec2 local) const {
+    return nodeToWorldTransform().apply(local);
+}
 
+// One instance drives one node: running it again restarts it here (as the newest action), and
+// running it on a second node moves it there, which the first node's other actions never notice.
 ActionPtr Node::runAction(ActionPtr action) {
-    assert(action && "runAction was given no action");
+    if (!action) {
+        log("runAction was given no action; nothing runs");
+        return nullptr;
+    }
     if (Node* old = action->target(); old && old != this) {
+        log("an action already running on another node was moved to this one");
         auto& list = old->actions_;
         list.erase(std::remove(list.begin(), list.end(), action), list.end());
     } else if (old == this) {
@@ -118,9 +141,9 @@ void Node::stopAllActions() {
     actions_.clear();
 }
 
-void Node::stepActions(double dt) {
+void Node::stepActionsTicks(Ticks dt) {
     // Index walk: a step never starts or stops actions, but stay safe if one ever does.
-    for (size_t i = 0; i < actions_.size(); ++i) actions_[i]->step(dt);
+    for (size_t i = 0; i < actions_.size(); ++i) actions_[i]->stepTicks(dt);
     actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
                                   [](const ActionPtr& a) {
                                       if (!a->isDone()) return false;

@@ -31,7 +31,7 @@ using ActionPtr = std::shared_ptr<Action>;
 class Scene;
 
 class Node {
-public:
+  public:
     Node();
     virtual ~Node();
     Node(const Node&) = delete;
@@ -97,7 +97,9 @@ public:
     // Stops every action of this node (not its children's). Properties stay where they are.
     void stopAllActions();
     size_t runningActionCount() const { return actions_.size(); }
-    void stepActions(double dt);
+    // Advances this node's actions (not its children's); the director calls it once a frame.
+    void stepActions(double dt) { stepActionsTicks(secondsToTicks(dt)); }
+    void stepActionsTicks(Ticks dt);
 
     // ---- one-shot timers --------------------------------------------------------------------
     // Asks for `method` to be called once after `delay` seconds. Asking again while it is
@@ -125,11 +127,11 @@ public:
     // How many listeners the event dispatcher holds for this node (kept by the dispatcher).
     int listenerCount = 0;
 
-protected:
+  protected:
     void setContentSize(Size s) { contentSize_ = s; }
     void setIgnoresAnchor(bool v) { ignoreAnchor_ = v; }
 
-private:
+  private:
     template <class T>
     static void invokeMethod(Node* target, const TimerKey& key, float elapsed) {
         void (T::*method)(float);

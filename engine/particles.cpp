@@ -1,10 +1,10 @@
 #include "engine/particles.hpp"
 
-#include <pugixml.hpp>
-
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <pugixml.hpp>
 
 #include "engine/log.hpp"
 #include "engine/pictures.hpp"
@@ -108,7 +108,8 @@ bool loadParticleConfig(const std::string& path, ParticleConfig& out, std::strin
         }
     }
     if (!sawMax) return fail(error, "no maxParticles");
-    if (c.maxParticles < 0 || c.maxParticles > 5000) return fail(error, "maxParticles out of range");
+    if (c.maxParticles < 0 || c.maxParticles > 5000)
+        return fail(error, "maxParticles out of range");
     out = c;
     return true;
 }
@@ -150,7 +151,8 @@ void Emitter::emitOne() {
     Particle& p = pool_[size_t(live_++)];
     const ParticleConfig& c = config_;
     p.position = position() + Vec2{c.sourcePositionVarianceX * random11(),
-                                   c.sourcePositionVarianceY * random11()} * scaleX();
+                                   c.sourcePositionVarianceY * random11()} *
+                                  scaleX();
     const float angle = (c.angle + c.angleVariance * random11()) * float(std::numbers::pi) / 180.0f;
     const float speed = (c.speed + c.speedVariance * random11()) * scaleX();
     p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
@@ -163,17 +165,19 @@ void Emitter::emitOne() {
                      (c.finishColour.g - p.colour.g) / p.timeToLive,
                      (c.finishColour.b - p.colour.b) / p.timeToLive,
                      (c.finishColour.a - p.colour.a) / p.timeToLive};
-    p.size = std::max(0.0f, c.startParticleSize + c.startParticleSizeVariance * random11()) * scaleX();
+    p.size =
+        std::max(0.0f, c.startParticleSize + c.startParticleSizeVariance * random11()) * scaleX();
     p.sizeDelta = (c.finishParticleSize * scaleX() - p.size) / p.timeToLive;
 }
 
 void Emitter::update(double dt) {
     const float fdt = float(dt);
     if (emitting_) {
-        const float rate = config_.emissionRate > 0
-                               ? config_.emissionRate
-                               : float(config_.maxParticles) / std::max(0.05f, config_.particleLifespan);
-        emitCarry_ += rate * dt;
+        const float rate = config_.emissionRate > 0 ? config_.emissionRate
+                                                    : float(config_.maxParticles) /
+                                                          std::max(0.05f, config_.particleLifespan);
+        // Never owe more particles than the pool holds (a long step after a stall).
+        emitCarry_ = std::min(emitCarry_ + rate * dt, double(pool_.size()) + 1.0);
         while (emitCarry_ >= 1.0) {
             emitCarry_ -= 1.0;
             emitOne();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/node.hpp"
 #include "engine/scene.hpp"
@@ -24,7 +25,12 @@ bool isInTree(const Node* node, const Node* root) {
 
 }  // namespace
 
-Ticks secondsToTicks(double seconds) { return Ticks(std::llround(seconds * double(kTicksPerSecond))); }
+// Negative and NaN give 0; anything beyond a few thousand years is "for ever".
+Ticks secondsToTicks(double seconds) {
+    if (!(seconds > 0.0)) return 0;
+    if (seconds > 1e10) return std::numeric_limits<Ticks>::max() / 2;
+    return Ticks(std::llround(seconds * double(kTicksPerSecond)));
+}
 
 void Scheduler::scheduleOnce(const TimerKey& key, TimerThunk thunk, float delaySeconds) {
     if (isLeaving(key.target)) return;

@@ -1,12 +1,15 @@
 #include "engine/wave_grid.hpp"
 
-#include <cassert>
 #include <cmath>
 #include <numbers>
 
+#include "engine/log.hpp"
+
 namespace engine {
 
-WaveGrid::WaveGrid() { setIgnoresAnchor(true); }
+WaveGrid::WaveGrid() {
+    setIgnoresAnchor(true);
+}
 
 void WaveGrid::setWave(Size gridSize, int waves, float amplitude, double progress) {
     gridSize_ = gridSize;
@@ -20,7 +23,8 @@ Vec2 WaveGrid::vertexOffset(int i, int j) const {
     if (!hasWave_) return {};
     const double phase = progress_ * std::numbers::pi * 2.0 * waves_;
     const double along = (double(i) / std::max(1.0f, gridSize_.width) +
-                          double(j) / std::max(1.0f, gridSize_.height)) * std::numbers::pi * 2.0;
+                          double(j) / std::max(1.0f, gridSize_.height)) *
+                         std::numbers::pi * 2.0;
     const float s = float(std::sin(phase + along)) * amplitude_;
     return {s * 0.5f, s};
 }
@@ -28,19 +32,20 @@ Vec2 WaveGrid::vertexOffset(int i, int j) const {
 namespace {
 
 class Waves3D final : public IntervalAction {
-public:
+  public:
     Waves3D(double d, Size grid, int waves, float amplitude)
         : IntervalAction(d), grid_(grid), waves_(waves), amplitude_(amplitude) {}
     void startWithTarget(Node* t) override {
         Action::startWithTarget(t);
         node_ = dynamic_cast<WaveGrid*>(t);
-        assert(node_ && "the wave effect runs on a WaveGrid");
+        if (!node_)
+            log("the wave effect was run on a node that is not a wave grid; it does nothing");
     }
     void update(double t) override {
         if (target_ && node_) node_->setWave(grid_, waves_, amplitude_, t);
     }
 
-private:
+  private:
     Size grid_;
     int waves_;
     float amplitude_;
