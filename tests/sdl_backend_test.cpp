@@ -1,0 +1,629 @@
+// The SDL backend on SDL's dummy drivers: what the software renderer puts into a surface, how
+// mouse, finger, key and window events reach the game, the fixed-step clock, and the mixer's
+// effect ids.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/application.hpp"
+#include "engine/director.hpp"
+#include "engine/events.hpp"
+#include "engine/log.hpp"
+#include "engine/particles.hpp"
+#include "engine/pictures.hpp"
+#include "engine/scene.hpp"
+#include "engine/sdl/frame_clock.hpp"
+#include "engine/sdl/lifecycle.hpp"
+#include "engine/sdl/mixer_audio.hpp"
+#include "engine/sdl/offscreen_canvas.hpp"
+#include "engine/sdl/texture_cache.hpp"
+#include "engine/sdl/touch_input.hpp"
+#include "engine/sprite.hpp"
+#include "engine/wave_grid.hpp"
+#include "support/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255},
+    kBlack{0, 0, 0};
+
+// A folder of small made-up pictures and sounds, written once for the whole program.
+const std::string& fixtureFolder() {
+    static const std::string folder = [] {
+        const fs::path dir =
+            fs::temp_directory_path() / ("tinyvet_sdl_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        // Four quarters: top left, top right, bottom left, bottom right.
+        auto quarters = [&](const char* name, int w, int h, Rgb tl, Rgb tr, Rgb bl, Rgb br) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            auto fill = [&](int x, int y, int fw, int fh, Rgb c) {
+                SDL_Rect r{x, y, fw, fh};
+                SDL_FillRect(s, &r,
+                             SDL_MapRGBA(s->format, Uint8(c.r), Uint8(c.g), Uint8(c.b), 255));
+            };
+            fill(0, 0, w / 2, h / 2, tl);
+            fill(w / 2, 0, w - w / 2, h / 2, tr);
+            fill(0, h / 2, w / 2, h - h / 2, bl);
+            fill(w / 2, h / 2, w - w / 2, h - h / 2, br);
+            IMG_SavePNG(s, (dir / name).c_str());
+            SDL_FreeSurface(s);
+        };
+        quarters("red.png", 40, 40, kRed, kRed, kRed, kRed);
+        quarters("green.png", 40, 40, kGreen, kGreen, kGreen, kGreen);
+        quarters("blue.png", 40, 40, kBlue, kBlue, kBlue, kBlue);
+        quarters("red_blue.png", 40, 20, kRed, kBlue, kRed, kBlue);  // left red, right blue
+        quarters("corners.png", 40, 40, kRed, kBlue, kGreen, kWhite);
+        std::ofstream(dir / "dots.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>maxParticles</key><real>50</real>
+<key>emissionRate</key><real>100</real>
+<key>particleLifespan</key><real>5</real>
+<key>speed</key><real>0</real>
+<key>startParticleSize</key><real>20</real>
+<key>finishParticleSize</key><real>20</real>
+<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>1</real>
+<key>startColorBlue</key><real>1</real><key>startColorAlpha</key><real>1</real>
+<key>finishColorRed</key><real>1</real><key>finishColorGreen</key><real>1</real>
+<key>finishColorBlue</key><real>1</real><key>finishColorAlpha</key><real>1</real>
+<key>textureFileName</key><string>blue.png</string>
+</dict></plist>
+)";
+        // One second of a quiet tone, 16-bit mono at 22050 Hz.
+        std::ofstream wav(dir / "tone.wav", std::ios::binary);
+        const uint32_t samples = 22050, bytes = samples * 2;
+        auto u32 = [&](uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+        wav.write("RIFF", 4), u32(36 + bytes), wav.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
+        u32(22050), u32(44100), u16(2), u16(16), wav.write("data", 4), u32(bytes);
+        for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(int16_t((i / 25) % 2 ? 2000 : -2000)));
+        return dir.string();
+    }();
+    return folder;
+}
+
+class SdlBackend : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void useFixtures() { engine::setAssetRoot(fixtureFolder()); }
+};
+
+// ---- drawing ----------------------------------------------------------------------------------
+
+// A 384 x 512 frame: half a pixel per design unit, so design (x, y) is pixel (x / 2, 512 - y / 2).
+class SdlDrawing : public SdlBackend {
+  protected:
+    SdlDrawing() : harness({384, 512}) { useFixtures(); }
+
+    engine::Layer* start() {
+        auto scene = engine::Scene::create();
+        layer = scene->addChild(std::make_unique<engine::Layer>());
+        harness.run(std::move(scene));
+        return layer;
+    }
+    engine::Sprite* sprite(const char* picture, engine::Vec2 at, int z = 0,
+                           engine::Node* parent = nullptr) {
+        auto* s = (parent ? parent : layer)->addChild(engine::Sprite::create(picture), z);
+        s->setPosition(at);
+        return s;
+    }
+    Rgb pixelAtDesign(engine::Vec2 design) {
+        return pixel(int(design.x / 2), int(512 - design.y / 2));
+    }
+    Rgb pixel(int x, int y) {
+        SDL_Surface* s = canvas.surface();
+        const Uint32 value = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+        Uint8 r, g, b;
+        SDL_GetRGB(value, s->format, &r, &g, &b);
+        return {r, g, b};
+    }
+    void draw() { canvas.drawFrame(); }
+
+    test::Harness harness;
+    engine::sdl::OffscreenCanvas canvas{{384, 512}};
+    engine::Layer* layer = nullptr;
+};
+
+bool near(Rgb a, Rgb b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+#define EXPECT_RGB(actual, expected)                                                               \
+    do {                                                                                           \
+        const Rgb a_ = (actual), e_ = (expected);                                                  \
+        EXPECT_TRUE(near(a_, e_)) << "got (" << a_.r << "," << a_.g << "," << a_.b << ") wanted (" \
+                                  << e_.r << "," << e_.g << "," << e_.b << ")";                    \
+    } while (0)
+
+TEST_F(SdlDrawing, ASpritesPixelsLandWhereItsBoxSays) {
+    start();
+    engine::Sprite* red = sprite("red.png", {200, 300});
+    const engine::Rect box = red->boundingBox();  // 180..220 x 280..320
+    ASSERT_EQ(box, engine::Rect(180, 280, 40, 40));
+    draw();
+    EXPECT_RGB(pixelAtDesign({200, 300}), kRed);
+    EXPECT_RGB(pixelAtDesign({box.minX() + 3, box.minY() + 3}), kRed);
+    EXPECT_RGB(pixelAtDesign({box.maxX() - 3, box.maxY() - 3}), kRed);
+    EXPECT_RGB(pixelAtDesign({box.minX() - 4, 300}), kBlack);
+    EXPECT_RGB(pixelAtDesign({box.maxX() + 4, 300}), kBlack);
+    EXPECT_RGB(pixelAtDesign({200, box.maxY() + 4}), kBlack);
+    EXPECT_RGB(pixelAtDesign({200, box.minY() - 4}), kBlack);
+}
+
+TEST_F(SdlDrawing, AnchorScaleAndRotationFollowTheBox) {
+    start();
+    engine::Sprite* corner = sprite("red.png", {400, 100});
+    corner->setAnchorPoint({0, 0});
+    corner->setScale(2.0f, 0.5f);  // 80 x 20 from (400, 100)
+    engine::Sprite* turned = sprite("red_blue.png", {600, 600});
+    turned->setRotation(90);  // a quarter turn clockwise: red on top, blue below
+    draw();
+    EXPECT_RGB(pixelAtDesign({404, 104}), kRed);
+    EXPECT_RGB(pixelAtDesign({476, 116}), kRed);
+    EXPECT_RGB(pixelAtDesign({486, 110}), kBlack);
+    EXPECT_RGB(pixelAtDesign({440, 126}), kBlack);
+    EXPECT_RGB(pixelAtDesign({600, 612}), kRed);
+    EXPECT_RGB(pixelAtDesign({600, 588}), kBlue);
+    EXPECT_RGB(pixelAtDesign({616, 600}), kBlack);  // 20 wide once turned
+}
+
+TEST_F(SdlDrawing, ANegativeScaleMirrorsThePicture) {
+    start();
+    struct Case {
+        engine::Vec2 scale;
+        float rotation;
+        Rgb topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {{1, 1}, 0, kRed, kBlue, kGreen, kWhite},    // as drawn
+        {{-1, 1}, 0, kBlue, kRed, kWhite, kGreen},   // mirrored left to right
+        {{1, -1}, 0, kGreen, kWhite, kRed, kBlue},   // upside down
+        {{-1, -1}, 0, kWhite, kGreen, kBlue, kRed},  // both: half a turn
+        {{-1, 1}, 90, kWhite, kBlue, kGreen, kRed},  // mirrored, then a quarter turn clockwise
+    };
+    std::vector<engine::Vec2> at;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        at.push_back({100.0f + 130.0f * float(i), 500});
+        engine::Sprite* s = sprite("corners.png", at.back());
+        s->setScale(cases[i].scale.x, cases[i].scale.y);
+        s->setRotation(cases[i].rotation);
+    }
+    draw();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_RGB(pixelAtDesign(at[i] + engine::Vec2(-10, 10)), cases[i].topLeft);
+        EXPECT_RGB(pixelAtDesign(at[i] + engine::Vec2(10, 10)), cases[i].topRight);
+        EXPECT_RGB(pixelAtDesign(at[i] + engine::Vec2(-10, -10)), cases[i].bottomLeft);
+        EXPECT_RGB(pixelAtDesign(at[i] + engine::Vec2(10, -10)), cases[i].bottomRight);
+    }
+}
+
+TEST_F(SdlDrawing, ASkewedPictureIsDrawnAsAQuad) {
+    start();
+    engine::Node* stretched = layer->addChild(engine::Node::create());
+    stretched->setPosition({400, 300});
+    stretched->setScale(2.0f, 1.0f);
+    sprite("red.png", {0, 0}, 0, stretched)->setRotation(45);  // a diamond, twice as wide as high
+    draw();
+    EXPECT_RGB(pixelAtDesign({400, 300}), kRed);
+    EXPECT_RGB(pixelAtDesign({445, 300}), kRed);
+    EXPECT_RGB(pixelAtDesign({400, 322}), kRed);
+    EXPECT_RGB(pixelAtDesign({430, 320}), kBlack);
+    EXPECT_RGB(pixelAtDesign({370, 280}), kBlack);
+}
+
+TEST_F(SdlDrawing, AnEmittersParticlesAreDrawnWhereTheyLive) {
+    start();
+    engine::Emitter* dots = layer->addChild(engine::Emitter::create("dots.plist"));
+    dots->setPosition({300, 300});
+    harness.frames(12);
+    ASSERT_GT(dots->liveCount(), 0);
+    draw();
+    EXPECT_RGB(pixelAtDesign({300, 300}), kBlue);
+    EXPECT_RGB(pixelAtDesign({300, 340}), kBlack);
+    dots->setVisible(false);
+    draw();
+    EXPECT_RGB(pixelAtDesign({300, 300}), kBlack);
+}
+
+TEST_F(SdlDrawing, AWaveGridDrawsItsChildrenThroughItsMesh) {
+    start();
+    engine::WaveGrid* grid = layer->addChild(engine::WaveGrid::create(), 3);
+    grid->addChild(engine::Sprite::create("red.png"))->setPosition({400, 500});
+    grid->runAction(engine::repeatForever(engine::waves3D(10.0f, {10, 10}, 10, 10.0f)));
+    harness.frames(20);
+    ASSERT_TRUE(grid->hasWave());
+    draw();
+    EXPECT_RGB(pixelAtDesign({400, 500}), kRed);  // moved by at most 10 units, half a picture
+    EXPECT_RGB(pixelAtDesign({400, 560}), kBlack);
+    EXPECT_RGB(pixelAtDesign({100, 100}), kBlack);
+}
+
+TEST_F(SdlDrawing, InvisibleNodesAndTheirChildrenDrawNothing) {
+    start();
+    sprite("red.png", {200, 200})->setVisible(false);
+    engine::Node* group = layer->addChild(engine::Node::create());
+    sprite("blue.png", {600, 200}, 0, group);
+    group->setVisible(false);
+    sprite("green.png", {400, 600})->setOpacity(0);
+    draw();
+    EXPECT_RGB(pixelAtDesign({200, 200}), kBlack);
+    EXPECT_RGB(pixelAtDesign({600, 200}), kBlack);
+    EXPECT_RGB(pixelAtDesign({400, 600}), kBlack);
+}
+
+TEST_F(SdlDrawing, NegativeZDrawsBeforeTheNodeAndItsOtherChildren) {
+    start();
+    sprite("red.png", {200, 200}, 0);
+    sprite("green.png", {200, 200}, -1);  // added later, but behind
+    sprite("blue.png", {600, 200}, 2);
+    sprite("green.png", {600, 200}, 1);  // lower z: under the blue one
+    sprite("red.png", {400, 800});
+    sprite("blue.png", {400, 800});  // equal z: the later one on top
+    // Children of a drawing node: z -1 goes under it, z 0 over it.
+    engine::Sprite* parent = sprite("red.png", {200, 600});
+    sprite("green.png", {20, 20}, -1, parent);  // the parent's centre, in its own space
+    engine::Sprite* other = sprite("red.png", {600, 600});
+    sprite("green.png", {20, 20}, 0, other);
+    draw();
+    EXPECT_RGB(pixelAtDesign({200, 200}), kRed);
+    EXPECT_RGB(pixelAtDesign({600, 200}), kBlue);
+    EXPECT_RGB(pixelAtDesign({400, 800}), kBlue);
+    EXPECT_RGB(pixelAtDesign({200, 600}), kRed);
+    EXPECT_RGB(pixelAtDesign({600, 600}), kGreen);
+}
+
+TEST_F(SdlDrawing, OpacityBlendsThePictureOverWhatIsBehind) {
+    start();
+    sprite("red.png", {200, 200})->setOpacity(128);
+    draw();
+    const Rgb half = pixelAtDesign({200, 200});
+    EXPECT_NEAR(half.r, 128, 6);
+    EXPECT_EQ(half.g, 0);
+}
+
+TEST_F(SdlDrawing, AFadeDarkensTheOldSceneThenBringsUpTheNewOne) {
+    start();
+    sprite("red.png", {200, 200});
+    auto next = engine::Scene::create();
+    auto* nextLayer = next->addChild(std::make_unique<engine::Layer>());
+    nextLayer->addChild(engine::Sprite::create("blue.png"))->setPosition({200, 200});
+    engine::director().replaceScene(std::move(next), 1.0f);
+    harness.step(0.25);
+    draw();
+    EXPECT_NEAR(pixelAtDesign({200, 200}).r, 128, 8);
+    EXPECT_EQ(pixelAtDesign({200, 200}).b, 0);
+    harness.step(0.5);  // 0.75 of the way
+    draw();
+    EXPECT_NEAR(pixelAtDesign({200, 200}).b, 128, 8);
+    EXPECT_EQ(pixelAtDesign({200, 200}).r, 0);
+    harness.step(0.5);
+    draw();
+    EXPECT_RGB(pixelAtDesign({200, 200}), kBlue);
+}
+
+TEST_F(SdlDrawing, AMissingPictureLogsOnceAndDrawsNothing) {
+    start();
+    sprite("no_such_picture.png", {200, 200});
+    sprite("red.png", {600, 200});
+    draw();
+    draw();
+    EXPECT_RGB(pixelAtDesign({600, 200}), kRed);
+    EXPECT_RGB(pixelAtDesign({200, 200}), kBlack);
+    size_t mentions = 0;
+    for (const std::string& line : harness.log())
+        mentions += line.find("no_such_picture.png") != std::string::npos;
+    EXPECT_EQ(mentions, 1u);
+}
+
+TEST_F(SdlDrawing, TheTextureCacheDecodesEachFileOnce) {
+    start();
+    for (int i = 0; i < 5; ++i) sprite("red.png", {100.0f + 100 * i, 500});
+    engine::sdl::TextureCache& cache = canvas.textures();
+    draw();
+    draw();
+    EXPECT_EQ(cache.decodedCount(), 1u);
+    EXPECT_EQ(cache.get("red.png"), cache.get(engine::pictures().get("red.png")));
+}
+
+// ---- touches and keys -------------------------------------------------------------------------
+
+struct Seen {
+    std::vector<std::string> events;
+    std::vector<engine::Vec2> points;
+};
+
+class SdlInput : public SdlBackend {
+  protected:
+    SdlInput() : harness({384, 512}) {
+        auto scene = engine::Scene::create();
+        engine::Layer* layer = scene->addChild(std::make_unique<engine::Layer>());
+        auto touch = std::make_shared<engine::TouchListener>();
+        auto record = [this](const char* what) {
+            return [this, what](const engine::Touch& t) {
+                seen.events.push_back(what);
+                seen.points.push_back(t.location);
+            };
+        };
+        touch->onBegan = [this](const engine::Touch& t) {
+            seen.events.push_back("began");
+            seen.points.push_back(t.location);
+            return true;
+        };
+        touch->onMoved = record("moved");
+        touch->onEnded = record("ended");
+        touch->onCancelled = record("cancelled");
+        engine::events().addTouchListener(touch, layer);
+        auto keys = std::make_shared<engine::KeyListener>();
+        keys->onReleased = [this](int code) { this->keys.push_back(code); };
+        engine::events().addKeyListener(keys, layer);
+        harness.run(std::move(scene));
+        harness.step();
+    }
+
+    static SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.which = which;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+    static SDL_Event mouseMotion(int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.which = which;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    }
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event window(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    }
+    static SDL_Event keyUp(SDL_Keycode key, SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = code;
+        return e;
+    }
+
+    test::Harness harness;
+    engine::sdl::TouchInput input{{384, 512}, {384, 512}};
+    Seen seen;
+    std::vector<int> keys;
+};
+
+TEST_F(SdlInput, MouseButtonAndDragBecomeOneTouchWithNoHover) {
+    input.handle(mouseMotion(10, 10));  // hover: nothing
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 312));
+    input.handle(mouseMotion(110, 312));
+    input.handle(mouseMotion(120, 312));
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 120, 312));
+    input.handle(mouseMotion(130, 300));  // hover again
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"began", "moved", "moved", "ended"}));
+    EXPECT_EQ(seen.points.front(), engine::Vec2(200, 400));  // pixel (100, 312) in GL units
+    EXPECT_EQ(seen.points.back(), engine::Vec2(240, 400));
+}
+
+TEST_F(SdlInput, APressAndReleaseWithoutMotionMakesNoMove) {
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 50, 50));
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 50, 50));
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"began", "ended"}));
+}
+
+TEST_F(SdlInput, WindowPointsMapThroughTheLetterboxToFramePixels) {
+    // A window twice the frame, and then one wider than the frame's shape.
+    input.setWindowSize({768, 1024});
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 200, 624));
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 200, 624));
+    input.setWindowSize({1000, 512});
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 308 + 100, 312));
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 308 + 100, 312));
+    ASSERT_EQ(seen.points.size(), 4u);
+    EXPECT_EQ(seen.points[0], engine::Vec2(200, 400));
+    EXPECT_EQ(seen.points[2], engine::Vec2(200, 400));
+    EXPECT_EQ(input.toFrame(384, 256), engine::Vec2(100 - 24, 256));
+}
+
+TEST_F(SdlInput, FingersAreTouchesAndMouseEventsMadeUpFromThemAreDropped) {
+    input.handle(finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f));
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 96, 256, SDL_TOUCH_MOUSEID));
+    input.handle(finger(SDL_FINGERMOTION, 77, 0.30f, 0.5f));
+    input.handle(mouseMotion(115, 256, SDL_TOUCH_MOUSEID));
+    input.handle(finger(SDL_FINGERUP, 77, 0.30f, 0.5f));
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 115, 256, SDL_TOUCH_MOUSEID));
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"began", "moved", "ended"}));
+    EXPECT_EQ(seen.points.front(), engine::Vec2(192, 512));
+}
+
+TEST_F(SdlInput, ASecondFingerIsIgnoredWhileTheFirstIsDown) {
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
+    input.handle(finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
+    input.handle(finger(SDL_FINGERMOTION, 5, 0.6f, 0.5f));
+    input.handle(mouseMotion(110, 100));
+    input.handle(finger(SDL_FINGERUP, 5, 0.6f, 0.5f));
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 110, 100));
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"began", "moved", "ended"}));
+    EXPECT_FALSE(harness.log().empty());  // the dispatcher's line about the second finger
+}
+
+class RecordingApp : public engine::Application {
+  public:
+    bool onLaunchFinished() override { return true; }
+    void onEnteredBackground() override { calls.push_back("background"); }
+    void onWillEnterForeground() override { calls.push_back("foreground"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(SdlInput, LosingFocusWithTheButtonDownCancelsTheTouchAndGoesToTheBackground) {
+    RecordingApp app;
+    engine::sdl::Lifecycle lifecycle(&input);
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
+    lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    input.handle(mouseMotion(120, 100));
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, 120, 100));
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"began", "cancelled"}));
+    lifecycle.handle(window(SDL_WINDOWEVENT_MINIMIZED));  // still away: no second call
+    lifecycle.handle(window(SDL_WINDOWEVENT_RESTORED));
+    lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
+    EXPECT_EQ(seen.events.back(), "began");
+}
+
+TEST_F(SdlInput, TheSystemsLifecycleEventsMapToBackgroundAndForeground) {
+    RecordingApp app;
+    engine::sdl::Lifecycle lifecycle(&input);
+    SDL_Event e{};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    lifecycle.handle(e);
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    lifecycle.handle(e);
+    lifecycle.handle(window(SDL_WINDOWEVENT_MINIMIZED));
+    lifecycle.handle(window(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_EQ(app.calls,
+              (std::vector<std::string>{"background", "foreground", "background", "foreground"}));
+}
+
+TEST_F(SdlInput, EscapeBackspaceAndTheBackKeyAreSixAndNoOtherKeyIs) {
+    struct Case {
+        SDL_Keycode key;
+        SDL_Scancode scancode;
+        bool back;
+    };
+    const Case cases[] = {
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true},    {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, true},
+        {SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, true},  {SDLK_a, SDL_SCANCODE_A, false},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, false},   {SDLK_SPACE, SDL_SCANCODE_SPACE, false},
+        {SDLK_DELETE, SDL_SCANCODE_DELETE, false},   {SDLK_UNKNOWN, SDL_Scancode(6), false},
+        {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::sdl::keyCodeFor(c.key, c.scancode) == engine::kKeyBack, c.back) << c.key;
+    }
+    input.handle(keyUp(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+    SDL_Event down = keyUp(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    down.type = SDL_KEYDOWN;
+    input.handle(down);  // only releases count
+    input.handle(keyUp(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE));
+    EXPECT_EQ(keys, (std::vector<int>{6, 6}));
+}
+
+// ---- the fixed-step clock ---------------------------------------------------------------------
+
+TEST(SdlFrameClock, HandsOutWholeStepsAndDropsAStall) {
+    engine::sdl::FixedStepClock clock(1.0 / 60.0, 5);
+    EXPECT_EQ(clock.advance(1.0 / 60.0), 1);
+    EXPECT_EQ(clock.advance(0.008), 0);
+    EXPECT_EQ(clock.advance(0.009), 1);  // the carried time makes up a step
+    EXPECT_EQ(clock.advance(2.0), 5);    // a stall gives at most five
+    EXPECT_EQ(clock.advance(0.0), 0);    // and the rest of it is gone
+    clock.advance(0.01);
+    clock.reset();
+    EXPECT_EQ(clock.advance(0.01), 0);
+}
+
+// ---- the mixer --------------------------------------------------------------------------------
+
+class SdlMixer : public SdlBackend {
+  protected:
+    void SetUp() override {
+        useFixtures();
+        mixer = engine::sdl::MixerAudio::open();
+        if (!mixer) GTEST_SKIP() << "no audio device opens here, not even SDL's dummy one";
+    }
+    void TearDown() override {
+        mixer.reset();
+        engine::setAssetRoot(".");
+    }
+    test::Harness harness;
+    std::unique_ptr<engine::sdl::MixerAudio> mixer;
+};
+
+TEST_F(SdlMixer, AStaleIdNeverStopsTheSoundThatTookItsChannel) {
+    const engine::EffectId first = mixer->playEffect("tone.wav", true, 1, 0, 1);
+    const int channel = mixer->channelOf(first);
+    ASSERT_GE(channel, 0);
+    mixer->stopEffect(first);
+    EXPECT_FALSE(mixer->isSounding(first));
+    const engine::EffectId second = mixer->playEffect("tone.wav", true, 1, 0, 1);
+    EXPECT_NE(second, first);
+    ASSERT_EQ(mixer->channelOf(second), channel);  // the same channel, a new generation
+    mixer->stopEffect(first);
+    EXPECT_TRUE(mixer->isSounding(second));
+    mixer->stopEffect(second);
+    EXPECT_FALSE(mixer->isSounding(second));
+}
+
+TEST_F(SdlMixer, PauseAllActsOnWhatIsPlayingAndIsNotAMode) {
+    const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 1);
+    mixer->pauseAllEffects();
+    EXPECT_FALSE(mixer->isSounding(loop));
+    const engine::EffectId click = mixer->playEffect("tone.wav", false, 1, 0, 1);
+    EXPECT_TRUE(mixer->isSounding(click));
+    mixer->resumeAllEffects();
+    EXPECT_TRUE(mixer->isSounding(loop));
+}
+
+TEST_F(SdlMixer, TheEffectsVolumeIsClampedAndReachesPlayingEffects) {
+    const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 1);
+    const int channel = mixer->channelOf(loop);
+    mixer->setEffectsVolume(5.0f);
+    EXPECT_EQ(mixer->effectsVolume(), 1.0f);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+    mixer->setEffectsVolume(0.5f);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
+    mixer->setEffectsVolume(-1.0f);
+    EXPECT_EQ(Mix_Volume(channel, -1), 0);
+}
+
+TEST_F(SdlMixer, MusicResumesOnlyWhatIsPausedAndAMissingFileLogsOnce) {
+    mixer->playBackgroundMusic("tone.wav", true);
+    EXPECT_TRUE(Mix_PlayingMusic());
+    mixer->resumeBackgroundMusic();
+    EXPECT_FALSE(Mix_PausedMusic());
+    mixer->pauseBackgroundMusic();
+    EXPECT_TRUE(Mix_PausedMusic());
+    mixer->resumeBackgroundMusic();
+    EXPECT_FALSE(Mix_PausedMusic());
+    const engine::EffectId a = mixer->playEffect("missing.wav", false, 1, 0, 1);
+    const engine::EffectId b = mixer->playEffect("missing.wav", false, 1, 0, 1);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(mixer->channelOf(a), -1);
+    size_t mentions = 0;
+    for (const std::string& line : harness.log())
+        mentions += line.find("missing.wav") != std::string::npos;
+    EXPECT_EQ(mentions, 1u);
+}
+
+}  // namespace
