@@ -13,6 +13,11 @@
 namespace game {
 namespace {
 
+// The five level pictures, by level number - 1.
+engine::Sprite* LevelScreen::*const kPictureSlots[5] = {
+    &LevelScreen::levelPicture1, &LevelScreen::levelPicture2, &LevelScreen::levelPicture3,
+    &LevelScreen::levelPicture4, &LevelScreen::levelPicture5};
+
 // Replaces the running scene through a fade; a screen that could not be built leaves us here.
 void fadeTo(std::unique_ptr<engine::Scene> next, float seconds, const char* what) {
     if (next) {
@@ -65,10 +70,14 @@ bool LevelScreen::build() {
                                              "levelscreen_L3.png", "levelscreen_L4.png",
                                              "levelscreen_L5.png"};
     for (int n = 1; n <= 5; ++n) {
-        levelPictures[size_t(n - 1)] =
+        this->*kPictureSlots[n - 1] =
             addSprite(kPictures[n - 1], n == 1 ? kShown : kPastForwards, 6);
     }
     return true;
+}
+
+engine::Sprite* LevelScreen::levelPicture(int n) const {
+    return n >= 1 && n <= 5 ? this->*kPictureSlots[n - 1] : nullptr;
 }
 
 engine::Sprite* LevelScreen::addSprite(const char* picture, engine::Vec2 design, int z) {

@@ -10,8 +10,6 @@
 //   director.replaceScene(game::makeLevelSelectScene(), 0.5f);
 #pragma once
 
-#include <array>
-
 #include "engine/events.hpp"
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
@@ -40,8 +38,8 @@ class LevelScreen : public engine::Layer {
     // The button click, "Button Tap.wav", when sound is on.
     void clickedSound();
 
-    // Picture of level n (1 to 5).
-    engine::Sprite* levelPicture(int n) const { return levelPictures[size_t(n - 1)]; }
+    // Picture of level n (1 to 5; null for any other n).
+    engine::Sprite* levelPicture(int n) const;
 
     engine::Vec2 touchPoint;
     float scaleX = 0;
@@ -52,7 +50,11 @@ class LevelScreen : public engine::Layer {
     engine::Sprite* homeButton = nullptr;
     engine::Sprite* nextButton = nullptr;
     engine::Sprite* backButton = nullptr;
-    std::array<engine::Sprite*, 5> levelPictures{};
+    engine::Sprite* levelPicture1 = nullptr;
+    engine::Sprite* levelPicture2 = nullptr;
+    engine::Sprite* levelPicture3 = nullptr;
+    engine::Sprite* levelPicture4 = nullptr;
+    engine::Sprite* levelPicture5 = nullptr;
 
   private:
     void storeTouchPoint(const engine::Touch& touch);

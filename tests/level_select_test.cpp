@@ -109,6 +109,10 @@ TEST_F(LevelSelectTest, LayoutOnOpening) {
             EXPECT_EQ(r.sprite->opacity(), r.opacity);
         }
         EXPECT_EQ(select->children().size(), 10u);
+        EXPECT_EQ(select->levelPicture1, select->levelPicture(1));
+        EXPECT_EQ(select->levelPicture5, select->levelPicture(5));
+        EXPECT_EQ(select->levelPicture(0), nullptr);
+        EXPECT_EQ(select->levelPicture(6), nullptr);
         // The screen plays, pauses and resumes no music.
         EXPECT_TRUE(h->audio().calls().empty());
         EXPECT_EQ(game::hostCallsAsked(HostCall::ShowFullScreenAd), 1);
