@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/pictures.hpp"
+#include "game/autoplay.hpp"
 #include "level1_fixture.hpp"
 
 namespace {
@@ -69,6 +70,27 @@ TEST_P(Level1Playthrough, EveryStageInTurnThenTheCompletePopup) {
     EXPECT_FALSE(L->isCompleted());
     t.h.advance(1.0);
     EXPECT_TRUE(L->isCompleted());
+    EXPECT_TRUE(t.h.audio().loopsSounding().empty());
+}
+
+// The program's own level script (--autoplay=1) on the same frames: it must reach the complete
+// popup through the real touch path without getting stuck.
+TEST_P(Level1Playthrough, TheAutoplayScriptReachesTheCompletePopup) {
+    Level1 t(GetParam().px);
+    game::Autoplay play;
+    game::appendLevel1Script(play);
+    ASSERT_FALSE(play.finished());
+    int frames = 0;
+    while (!play.finished() && !play.stuck() && frames < 60 * 600) {
+        play.update(test::kFrame);
+        t.h.step();
+        ++frames;
+    }
+    ASSERT_FALSE(play.stuck()) << play.waitingFor();
+    ASSERT_TRUE(play.finished());
+    EXPECT_GT(frames, 60 * 15) << "a child's pace: the level takes a while";
+    EXPECT_TRUE(t.level->isCompleted());
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(t.level->dirtDone[n], 1);
     EXPECT_TRUE(t.h.audio().loopsSounding().empty());
 }
 
