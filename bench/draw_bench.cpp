@@ -1,0 +1,265 @@
+// Draw cost of a busy frame through our SDL backend, next to a plain SDL loop over the same
+// pictures, into SDL's software renderer (no display needed).
+//
+// The scene: 300 sprites each running a repeat-for-ever pulse, 20 pending one-shot timers and
+// 4 live particle emitters. "Ours" is SceneRenderer::drawFrame (the tree walk, transforms,
+// culling, particles); "plain" is a hand-written loop of SDL_RenderCopyExF over the same
+// textures, rectangles, angles and alphas worked out once beforehand, plus the same particle
+// quads through SDL_RenderGeometry. The program prints the ratio ours / plain at the end.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/action.hpp"
+#include "engine/director.hpp"
+#include "engine/log.hpp"
+#include "engine/particles.hpp"
+#include "engine/pictures.hpp"
+#include "engine/scene.hpp"
+#include "engine/sdl/scene_renderer.hpp"
+#include "engine/sdl/texture_cache.hpp"
+#include "engine/sprite.hpp"
+#include "engine/view.hpp"
+
+namespace {
+
+constexpr int kSprites = 300, kTimers = 20, kFrameW = 600, kFrameH = 800;
+const char* const kEmitters[] = {"Clean Stars.plist", "White Stars.plist", "Bubble.plist",
+                                 "Tooth2.plist"};
+
+class Ticker : public engine::Node {
+  public:
+    void tick(float) {}
+};
+
+struct PlainSprite {
+    SDL_Texture* texture;
+    SDL_FRect dst;
+    double angle;
+    Uint8 alpha;
+};
+
+struct Bench {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<engine::sdl::TextureCache> textures;
+    std::unique_ptr<engine::sdl::SceneRenderer> scene;
+    std::vector<engine::Sprite*> sprites;
+    std::vector<engine::Emitter*> emitters;
+    std::vector<PlainSprite> plain;
+    std::vector<std::vector<SDL_Vertex>> plainParticles;
+    std::vector<std::vector<int>> plainIndices;
+    std::vector<SDL_Texture*> particleTextures;
+};
+
+std::string assetFolder() {
+    if (const char* env = std::getenv("TINYVET_ASSET_DIR"); env && *env) return env;
+    return TINYVET_ASSET_DIR;
+}
+
+// Small pictures from the asset folder, or four made-up ones if there are none.
+std::vector<std::string> pictureNames() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(engine::assetRoot(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".png") continue;
+        const engine::Picture* p = engine::pictures().get(name);
+        if (p->found && p->size.width <= 200 && p->size.height <= 200 && p->size.width >= 16)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    if (names.size() > 12) names.resize(12);
+    if (names.size() >= 4) return names;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tinyvet_draw_bench";
+    std::filesystem::create_directories(dir);
+    names.clear();
+    for (int i = 0; i < 4; ++i) {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, 64 + 16 * i, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr,
+                     SDL_MapRGBA(s->format, Uint8(60 * i), 200, Uint8(255 - 60 * i), 220));
+        names.push_back("made_up_" + std::to_string(i) + ".png");
+        IMG_SavePNG(s, (dir / names.back()).c_str());
+        SDL_FreeSurface(s);
+    }
+    engine::setAssetRoot(dir.string());
+    return names;
+}
+
+Bench& bench() {
+    static Bench b = [] {
+        Bench b;
+        engine::setLogEcho(false);
+        engine::setAssetRoot(assetFolder());
+        engine::Emitter::setSeed(1);
+        auto view = engine::GLView::createWithFrameSize("bench", {kFrameW, kFrameH});
+        view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::FixedHeight);
+        engine::director().setView(std::move(view));
+        const std::vector<std::string> names = pictureNames();
+
+        auto sceneNode = engine::Scene::create();
+        engine::Layer* layer = sceneNode->addChild(std::make_unique<engine::Layer>());
+        uint32_t seed = 12345;
+        auto random01 = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        const engine::Size visible = engine::director().visibleSize();
+        for (int i = 0; i < kSprites; ++i) {
+            engine::Sprite* s =
+                layer->addChild(engine::Sprite::create(names[size_t(i) % names.size()]), i % 7);
+            s->setPosition({random01() * visible.width, random01() * visible.height});
+            const float scale = 0.4f + 0.6f * random01();
+            s->setScale(scale);
+            s->setRotation(random01() * 360.0f);
+            s->setOpacity(150 + int(random01() * 105));
+            s->runAction(engine::repeatForever(engine::sequence(
+                {engine::scaleTo(0.3f, scale * 1.1f), engine::scaleTo(0.3f, scale)})));
+            b.sprites.push_back(s);
+        }
+        for (int i = 0; i < kTimers; ++i) {
+            Ticker* t = layer->addChild(std::make_unique<Ticker>());
+            t->scheduleOnce(&Ticker::tick, 1.0e6f);
+        }
+        for (int i = 0; i < 4; ++i) {
+            engine::Emitter* e = layer->addChild(engine::Emitter::create(kEmitters[i]), 10);
+            e->setPosition({150.0f + 150.0f * float(i), 300.0f + 120.0f * float(i)});
+            b.emitters.push_back(e);
+        }
+        engine::director().runWithScene(std::move(sceneNode));
+        for (int i = 0; i < 45; ++i)
+            engine::director().step(1.0 / 60.0);  // particles alive, pulses mid-way
+
+        b.surface =
+            SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_ARGB8888);
+        b.renderer = SDL_CreateSoftwareRenderer(b.surface);
+        b.textures = std::make_unique<engine::sdl::TextureCache>(b.renderer);
+        b.scene = std::make_unique<engine::sdl::SceneRenderer>(b.renderer, *b.textures);
+
+        // The plain loop's data: the same pictures, positions, scales, angles and alphas.
+        const engine::GLView* v = engine::director().view();
+        const float s = v->scale(), vx = v->viewportX();
+        for (engine::Sprite* sp : b.sprites) {
+            const engine::Size size = sp->picture()->size;
+            const float w = size.width * sp->scaleX() * s, h = size.height * sp->scaleY() * s;
+            const engine::Vec2 p = sp->position();
+            const float cx = p.x * s + vx, cy = float(kFrameH) - p.y * s;
+            b.plain.push_back({b.textures->get(sp->picture()),
+                               {cx - w / 2, cy - h / 2, w, h},
+                               double(sp->rotation()),
+                               Uint8(sp->opacity())});
+        }
+        for (engine::Emitter* e : b.emitters) {
+            std::vector<SDL_Vertex> verts;
+            std::vector<int> idx;
+            for (int i = 0; i < e->liveCount(); ++i) {
+                const engine::Particle& pt = e->particles()[i];
+                const float half = pt.size * 0.5f * s;
+                const float cx = pt.position.x * s + vx, cy = float(kFrameH) - pt.position.y * s;
+                auto c = [](float f) { return Uint8(std::clamp(f, 0.0f, 1.0f) * 255.0f); };
+                const SDL_Color col{c(pt.colour.r), c(pt.colour.g), c(pt.colour.b), c(pt.colour.a)};
+                const int base = int(verts.size());
+                verts.push_back({{cx - half, cy - half}, col, {0, 0}});
+                verts.push_back({{cx + half, cy - half}, col, {1, 0}});
+                verts.push_back({{cx + half, cy + half}, col, {1, 1}});
+                verts.push_back({{cx - half, cy + half}, col, {0, 1}});
+                for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+            }
+            b.plainParticles.push_back(std::move(verts));
+            b.plainIndices.push_back(std::move(idx));
+            b.particleTextures.push_back(b.textures->get(e->texture()));
+        }
+        return b;
+    }();
+    return b;
+}
+
+void BM_DrawOurs(benchmark::State& state) {
+    Bench& b = bench();
+    for (auto _ : state) {
+        b.scene->drawFrame();
+        SDL_RenderFlush(b.renderer);
+    }
+    int live = 0;
+    for (engine::Emitter* e : b.emitters) live += e->liveCount();
+    state.counters["particles"] = live;
+}
+
+void BM_DrawPlain(benchmark::State& state) {
+    Bench& b = bench();
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(b.renderer);
+        for (const PlainSprite& p : b.plain) {
+            SDL_SetTextureAlphaMod(p.texture, p.alpha);
+            SDL_RenderCopyExF(b.renderer, p.texture, nullptr, &p.dst, p.angle, nullptr,
+                              SDL_FLIP_NONE);
+        }
+        for (size_t i = 0; i < b.plainParticles.size(); ++i) {
+            if (b.plainIndices[i].empty() || !b.particleTextures[i]) continue;
+            SDL_SetTextureAlphaMod(b.particleTextures[i], 255);
+            SDL_RenderGeometry(b.renderer, b.particleTextures[i], b.plainParticles[i].data(),
+                               int(b.plainParticles[i].size()), b.plainIndices[i].data(),
+                               int(b.plainIndices[i].size()));
+        }
+        SDL_RenderFlush(b.renderer);
+    }
+}
+
+// Alternating repetitions, so a busy machine slows both sides alike; the ratio uses the best.
+BENCHMARK(BM_DrawOurs)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(BM_DrawPlain)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+
+// Keeps the per-iteration times so the ratio can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            auto [it, fresh] = best.emplace(r.run_name.function_name, r.GetAdjustedCPUTime());
+            if (!fresh) it->second = std::min(it->second, r.GetAdjustedCPUTime());
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> best;  // the fastest repetition of each
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_Init(0);
+    IMG_Init(IMG_INIT_PNG);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.best.find("BM_DrawOurs"), plain = reporter.best.find("BM_DrawPlain");
+    if (ours != reporter.best.end() && plain != reporter.best.end() && plain->second > 0)
+        std::printf(
+            "draw per frame (best of 5): ours %.0f us, plain %.0f us; ratio ours / plain %.3f"
+            " (target <= 1.10)\n",
+            ours->second, plain->second, ours->second / plain->second);
+    benchmark::Shutdown();
+    engine::director().reset();
+    return 0;
+}
