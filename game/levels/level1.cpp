@@ -797,16 +797,13 @@ void LevelScreen1::spongeBegan() {
 }
 
 void LevelScreen1::spongeMoved() {
-    using Burst = void (LevelScreen1::*)();
-    const Burst bursts[4] = {&LevelScreen1::Dirty1Paticle, &LevelScreen1::Dirty2Paticle,
-                             &LevelScreen1::Dirty3Paticle, &LevelScreen1::Dirty4Paticle};
     kit::followFinger(spongeTool(), touchPoint, scaling());
     for (int n = 1; n <= 4; ++n) {
         if (!kit::touches(spongeHand, dirt(n))) continue;
         dirtHint->setVisible(false);
         loadSponge();
         const Step step = kit::fadeStep(dirt(n), kDirtFade);
-        if (step == Step::Reward) (this->*bursts[n - 1])();
+        if (step == Step::Reward) burstOfPatch(n);
         if (step == Step::Done) dirtDone[n - 1] = 1;
         kit::startLoopOnce(*this, "Mask.mp3", scrubSoundOn, scrubSoundId);
     }
@@ -827,6 +824,23 @@ void LevelScreen1::spongeEnded() {
     }
     kit::stopLoopIfOn(*this, scrubSoundOn, scrubSoundId);
     activeTool = 0;
+}
+
+void LevelScreen1::burstOfPatch(int n) {
+    switch (n) {
+        case 1:
+            Dirty1Paticle();
+            break;
+        case 2:
+            Dirty2Paticle();
+            break;
+        case 3:
+            Dirty3Paticle();
+            break;
+        default:
+            Dirty4Paticle();
+            break;
+    }
 }
 
 void LevelScreen1::loadSponge() {

@@ -241,6 +241,7 @@ class LevelScreen1 : public LevelFrame {
     void leafHidden(int n);
     void openLegPopup(int leg);
     void closeLegPopup(int leg);
+    void burstOfPatch(int patch);
     void dirtyParticle(int patch);
 };
 
