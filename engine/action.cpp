@@ -18,6 +18,11 @@ Ticks addTicks(Ticks a, Ticks b) {
     return a > Action::kForever - b ? Action::kForever : a + b;
 }
 
+// From a to b; at the end exactly b, whatever rounding the difference had.
+float lerp(float a, float b, double t) {
+    return t >= 1.0 ? b : float(a + (double(b) - a) * t);
+}
+
 }  // namespace
 
 double Action::duration() const {
@@ -49,8 +54,7 @@ class MoveTo final : public IntervalAction {
     }
     void update(double t) override {
         if (!target_) return;
-        target_->setPosition(
-            {float(from_.x + (to_.x - from_.x) * t), float(from_.y + (to_.y - from_.y) * t)});
+        target_->setPosition({lerp(from_.x, to_.x, t), lerp(from_.y, to_.y, t)});
     }
 
   private:
@@ -67,7 +71,7 @@ class ScaleTo final : public IntervalAction {
     }
     void update(double t) override {
         if (!target_) return;
-        target_->setScale(float(fromX_ + (toX_ - fromX_) * t), float(fromY_ + (toY_ - fromY_) * t));
+        target_->setScale(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
     }
 
   private:
@@ -179,7 +183,9 @@ class RepeatForever final : public Action {
         inner_->startWithTarget(t);
     }
     // Restarts the inner action each time it ends, carrying the leftover time into the next
-    // round; a zero-length inner action runs once a frame.
+    // round; a zero-length inner action runs once a frame. A restarted round is applied at once
+    // (at its own start when no time is left), so a flip-book shows its first frame on the frame
+    // the round begins.
     void stepTicks(Ticks dt) override {
         Ticks remaining = std::max<Ticks>(0, dt);
         elapsed_ = addTicks(elapsed_, remaining);
@@ -192,7 +198,7 @@ class RepeatForever final : public Action {
             inner_->stepTicks(need);
             remaining -= need;
             inner_->startWithTarget(target_);
-            if (inner_->durationTicks() <= 0 || remaining <= 0) return;
+            if (inner_->durationTicks() <= 0) return;
         }
     }
     void update(double t) override { (void)t; }
