@@ -107,112 +107,112 @@ bool allKilled(const LevelScreen1& l) {
 }
 
 void playLice(Autoplay& play) {
-    stroke(play, "level 1: the comb dragged from the panel onto the lice", [](LevelScreen1& l) {
+    stroke(play, "the comb dragged from the panel onto the lice", [](LevelScreen1& l) {
         return through({l.combIcon->position(), l.liceOverlay->position()}, 24);
     });
-    waitFor(play, "level 1: the lice popup to open",
+    waitFor(play, "the lice popup to open",
             [](LevelScreen1& l) { return l.liceStage && l.licePopupBack->isVisible(); });
-    play.wait(0.3, "level 1: the lice to crawl on a little");
+    play.wait(0.3, "the lice to crawl on a little");
     play.screenshot("level1_lice_popup");
     // One tap per louse, where it crawls at that moment; a louse that died with a neighbour is
     // skipped (the tap then lands on an empty spot of the fur).
     for (int i = 1; i <= 5; ++i) {
-        tapOn(play, "level 1: a crawling louse tapped", [](LevelScreen1& l) {
+        tapOn(play, "a crawling louse tapped", [](LevelScreen1& l) {
             for (int n = 1; n <= 5; ++n)
                 if (l.louseKilled[n - 1] != 1) return l.louse(n)->position();
             return l.scaling().at({384, 600});
         });
-        play.wait(0.25, "level 1: the dead louse to shrink away");
+        play.wait(0.25, "the dead louse to shrink away");
     }
-    waitFor(play, "level 1: all five lice dead and the close button lit",
+    waitFor(play, "all five lice dead and the close button lit",
             [](LevelScreen1& l) { return allKilled(l) && l.liceCloseArmed; });
     play.screenshot("level1_lice_done");
-    tapOn(play, "level 1: the lice popup's close button tapped",
+    tapOn(play, "the lice popup's close button tapped",
           [](LevelScreen1& l) { return l.licePopupClose->position(); });
-    waitFor(play, "level 1: the lice popup to close and tool 2 to pulse", [](LevelScreen1& l) {
+    waitFor(play, "the lice popup to close and tool 2 to pulse", [](LevelScreen1& l) {
         return l.tool2Stage && !l.licePopupBack->isVisible() && !l.liceOverlay->isVisible();
     });
-    play.wait(0.3, "level 1: tool 2 to pulse a little");
+    play.wait(0.3, "tool 2 to pulse a little");
     play.screenshot("level1_lice_closed");
 }
 
 void playKeys(Autoplay& play) {
-    stroke(play, "level 1: tool 2 dragged from the panel onto the hole cover", [](LevelScreen1& l) {
+    stroke(play, "tool 2 dragged from the panel onto the hole cover", [](LevelScreen1& l) {
         return through({l.tool2Icon->position(), l.holeCover->position()}, 24);
     });
-    waitFor(play, "level 1: the keys popup to open",
+    waitFor(play, "the keys popup to open",
             [](LevelScreen1& l) { return l.keyPopupStage && l.keyPopupBack->isVisible(); });
     play.screenshot("level1_keys_popup");
     for (int n : {3, 2, 1}) {
-        tapOn(play, "level 1: rock " + std::to_string(n) + " tapped away",
+        tapOn(play, "rock " + std::to_string(n) + " tapped away",
               [n](LevelScreen1& l) { return l.rock(n)->position(); });
-        waitFor(play, "level 1: rock " + std::to_string(n) + " to be gone",
+        waitFor(play, "rock " + std::to_string(n) + " to be gone",
                 [n](LevelScreen1& l) { return l.rockGone[n - 1] == 1; });
     }
-    play.wait(0.6, "level 1: the rocks to fall away");
+    play.wait(0.6, "the rocks to fall away");
     play.screenshot("level1_keys_rocks_gone");
     for (int n = 7; n >= 1; --n) {
-        tapOn(play, "level 1: leaf " + std::to_string(n) + " swept away",
+        tapOn(play, "leaf " + std::to_string(n) + " swept away",
               [n](LevelScreen1& l) { return l.leaf(n)->position(); });
-        waitFor(play, "level 1: leaf " + std::to_string(n) + " to be gone",
+        waitFor(play, "leaf " + std::to_string(n) + " to be gone",
                 [n](LevelScreen1& l) { return l.leafGone[n - 1] == 1; });
     }
-    tapOn(play, "level 1: the keys tapped", [](LevelScreen1& l) { return l.keys->position(); });
-    waitFor(play, "level 1: the keys found and the close button lit",
+    tapOn(play, "the keys tapped", [](LevelScreen1& l) { return l.keys->position(); });
+    waitFor(play, "the keys found and the close button lit",
             [](LevelScreen1& l) { return l.keysFound == 1 && l.keyCloseArmed; });
-    play.wait(0.4, "level 1: the stars to burst");
+    play.wait(0.4, "the stars to burst");
     play.screenshot("level1_keys_done");
-    tapOn(play, "level 1: the keys popup's close button tapped",
+    tapOn(play, "the keys popup's close button tapped",
           [](LevelScreen1& l) { return l.keyPopupClose->position(); });
-    waitFor(play, "level 1: the keys popup to close and the collar to pulse", [](LevelScreen1& l) {
+    waitFor(play, "the keys popup to close and the collar to pulse", [](LevelScreen1& l) {
         return l.collarStage && !l.keyPopupBack->isVisible() && !l.holeCover->isVisible();
     });
-    play.wait(0.3, "level 1: the collar to pulse a little");
+    play.wait(0.3, "the collar to pulse a little");
     play.screenshot("level1_keys_closed");
 }
 
 void playCollar(Autoplay& play) {
-    tapOn(play, "level 1: the collar tapped on the panel",
+    tapOn(play, "the collar tapped on the panel",
           [](LevelScreen1& l) { return l.collarIcon->position(); });
-    waitFor(play, "level 1: the new collar to be fitted",
+    waitFor(play, "the new collar to be fitted",
             [](LevelScreen1& l) { return l.fittedCollar->isVisible(); });
-    play.wait(0.4, "level 1: the stars to burst");
+    play.wait(0.4, "the stars to burst");
     play.screenshot("level1_collar_done");
-    waitFor(play, "level 1: the nail tool to pulse for leg 1",
+    waitFor(play, "the nail tool to pulse for leg 1",
             [](LevelScreen1& l) { return l.nailStage1; });
 }
 
 void playLeg(Autoplay& play, int k) {
     const std::string leg = "leg " + std::to_string(k);
-    stroke(play, "level 1: the nail tool's tip dragged onto the dog's nail for " + leg,
+    stroke(play, "the nail tool's tip dragged onto the dog's nail for " + leg,
            [k](LevelScreen1& l) {
                return through({l.nailToolIcon->position(), l.nailFingerFor(l.legTrigger(k))}, 24);
            });
-    waitFor(play, "level 1: the nail popup of " + leg + " to open",
+    waitFor(play, "the nail popup of " + leg + " to open",
             [k](LevelScreen1& l) { return l.nailPopupBack->isVisible() && l.leg(k)->isVisible(); });
     play.screenshot("level1_nails" + std::to_string(k) + "_popup");
-    stroke(play, "level 1: the nail tool picked up again and the three nails of " + leg + " cut",
+    stroke(play, "the nail tool picked up again and the three nails of " + leg + " cut",
            [k](LevelScreen1& l) {
                return through({l.nailToolIcon->position(), l.nailFingerFor(l.legNail(k, 1)),
                                l.nailFingerFor(l.legNail(k, 2)), l.nailFingerFor(l.legNail(k, 3))},
                               16);
            });
-    waitFor(play, "level 1: the three nails of " + leg + " cut and the close button lit",
+    waitFor(play, "the three nails of " + leg + " cut and the close button lit",
             [k](LevelScreen1& l) { return l.nailCloseArmed(k); });
-    play.wait(0.6, "level 1: the cut nails to fall away");
+    play.wait(0.6, "the cut nails to fall away");
     play.screenshot("level1_nails" + std::to_string(k) + "_done");
-    tapOn(play, "level 1: the nail popup's close button tapped for " + leg,
+    tapOn(play, "the nail popup's close button tapped for " + leg,
           [](LevelScreen1& l) { return l.nailPopupClose->position(); });
     if (k < 4) {
         waitFor(
             play,
-            "level 1: the nail popup to close and the nail tool to pulse for leg " +
+            "the nail popup to close and the nail tool to pulse for leg " +
                 std::to_string(k + 1),
             [k](LevelScreen1& l) { return !l.nailPopupBack->isVisible() && l.nailStage(k + 1); });
     } else {
-        waitFor(play, "level 1: the last nail popup to close and the sponge to pulse",
+        waitFor(play, "the last nail popup to close and the sponge to pulse",
                 [](LevelScreen1& l) { return !l.nailPopupBack->isVisible() && l.spongeStage; });
-        play.wait(0.3, "level 1: the sponge to pulse a little");
+        play.wait(0.3, "the sponge to pulse a little");
         play.screenshot("level1_nails_closed");
     }
 }
@@ -229,7 +229,7 @@ std::vector<Vec2> rubAround(Vec2 spot, int rubs) {
 
 void playSponge(Autoplay& play) {
     stroke(
-        play, "level 1: the sponge picked up and rubbed over the dirty patches",
+        play, "the sponge picked up and rubbed over the dirty patches",
         [](LevelScreen1& l) {
             std::vector<Vec2> points =
                 through({l.spongeIcon->position(), l.scaling().at({490, 600})}, 20);
@@ -239,12 +239,12 @@ void playSponge(Autoplay& play) {
         Stroke{true, false});
     play.screenshot("level1_sponge_rubbing");
     stroke(
-        play, "level 1: the sponge rubbed on until every patch is gone",
+        play, "the sponge rubbed on until every patch is gone",
         [](LevelScreen1& l) {
             return rubAround(l.scaling().at({490, 600}), 60);
         },
         Stroke{false, true});
-    waitFor(play, "level 1: all four dirty patches washed off", [](LevelScreen1& l) {
+    waitFor(play, "all four dirty patches washed off", [](LevelScreen1& l) {
         return l.dirtDone[0] == 1 && l.dirtDone[1] == 1 && l.dirtDone[2] == 1 && l.dirtDone[3] == 1;
     });
     play.screenshot("level1_sponge_done");
@@ -253,9 +253,9 @@ void playSponge(Autoplay& play) {
 }  // namespace
 
 void appendLevel1Script(Autoplay& play) {
-    play.waitUntil("level 1: its first frame on screen",
+    play.waitUntil("its first frame on screen",
                    [] { return currentLevel() != nullptr && !engine::director().isFading(); });
-    play.wait(0.5, "level 1: the settings column to fold");
+    play.wait(0.5, "the settings column to fold");
     play.screenshot("level1_start");
     playLice(play);
     playKeys(play);
@@ -263,7 +263,7 @@ void appendLevel1Script(Autoplay& play) {
     for (int k = 1; k <= 4; ++k) playLeg(play, k);
     playSponge(play);
     waitFor(
-        play, "level 1: its complete popup to show",
+        play, "its complete popup to show",
         [](LevelScreen1& l) { return l.isCompleted(); }, 5.0);
     play.screenshot("level1_complete");
 }
