@@ -107,7 +107,9 @@ std::optional<Options> parse(int argc, char** argv) {
             return nullptr;
         };
         auto bad = [&](const char* what) {
-            std::fprintf(stderr, "tinyvet: %s: \"%s\"\n", what, arg.c_str());
+            // The option as given, with its value when that came as the next argument.
+            const std::string given = argv[i] == arg ? arg : arg + " " + argv[i];
+            std::fprintf(stderr, "tinyvet: %s: \"%s\"\n", what, given.c_str());
             usage();
             return std::nullopt;
         };
