@@ -1,0 +1,206 @@
+// Particle emitters: description files, the box that is only the emitter's point, emitters that
+// never leave on their own, fixed pools and seeded runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/action.hpp"
+#include "engine/particles.hpp"
+#include "support/engine_fixture.hpp"
+
+using engine::Rect;
+using engine::Vec2;
+using test::EngineTest;
+
+namespace {
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
+           "</dict></plist>\n";
+}
+
+const char* kBurst =
+    "<key>maxParticles</key><integer>40</integer>"
+    "<key>duration</key><real>0.2</real>"
+    "<key>particleLifespan</key><real>0.5</real>"
+    "<key>speed</key><real>120</real><key>speedVariance</key><real>30</real>"
+    "<key>angle</key><real>90</real><key>angleVariance</key><real>180</real>"
+    "<key>gravityx</key><real>0</real><key>gravityy</key><real>-50</real>"
+    "<key>startColorRed</key><real>1</real><key>startColorAlpha</key><real>0.5</real>"
+    "<key>finishColorBlue</key><real>0.25</real>"
+    "<key>startParticleSize</key><real>12</real><key>finishParticleSize</key><real>4</real>"
+    "<key>emitterType</key><integer>0</integer>"
+    "<key>textureFileName</key><string>engine_test_spark.png</string>";
+
+const char* kForever =
+    "<key>maxParticles</key><integer>30</integer>"
+    "<key>duration</key><real>-1</real>"
+    "<key>particleLifespan</key><real>1</real>"
+    "<key>speed</key><real>200</real><key>angleVariance</key><real>180</real>";
+
+// A folder of description files used as the asset root for one test.
+class Particles : public EngineTest {
+  protected:
+    Particles() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("engine_particles_" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        previousRoot_ = engine::assetRoot();
+        engine::setAssetRoot(folder_.string());
+        write("burst.plist", plist(kBurst));
+        write("forever.plist", plist(kForever));
+    }
+    ~Particles() override {
+        engine::setAssetRoot(previousRoot_);
+        std::filesystem::remove_all(folder_);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name) << text;
+    }
+    engine::Emitter* add(const std::string& file, Vec2 at = {300, 400}, int z = 0) {
+        auto* e = layer->addChild(engine::Emitter::create(file), z);
+        e->setPosition(at);
+        return e;
+    }
+
+    std::filesystem::path folder_;
+    std::string previousRoot_;
+};
+
+}  // namespace
+
+TEST_F(Particles, TheKeysOfAPropertyListAreRead) {
+    engine::ParticleConfig c;
+    std::string error;
+    ASSERT_TRUE(engine::loadParticleConfig((folder_ / "burst.plist").string(), c, &error)) << error;
+    EXPECT_EQ(c.maxParticles, 40);
+    EXPECT_FLOAT_EQ(c.duration, 0.2f);
+    EXPECT_FLOAT_EQ(c.particleLifespan, 0.5f);
+    EXPECT_FLOAT_EQ(c.speed, 120);
+    EXPECT_FLOAT_EQ(c.speedVariance, 30);
+    EXPECT_FLOAT_EQ(c.angleVariance, 180);
+    EXPECT_FLOAT_EQ(c.gravityY, -50);
+    EXPECT_FLOAT_EQ(c.startColour.r, 1);
+    EXPECT_FLOAT_EQ(c.startColour.a, 0.5f);
+    EXPECT_FLOAT_EQ(c.finishColour.b, 0.25f);
+    EXPECT_FLOAT_EQ(c.startParticleSize, 12);
+    EXPECT_FLOAT_EQ(c.finishParticleSize, 4);
+    EXPECT_EQ(c.textureFileName, "engine_test_spark.png");
+}
+
+struct BadFile {
+    const char* name;
+    const char* text;  // null: no file at all
+};
+
+TEST_F(Particles, AMalformedFileLogsOneLineAndEmitsNothing) {
+    const BadFile cases[] = {
+        {"missing.plist", nullptr},
+        {"not_xml.plist", "this is not a property list <<<"},
+        {"no_dict.plist", "<plist><array/></plist>"},
+        {"no_max.plist", "<plist><dict><key>speed</key><real>3</real></dict></plist>"},
+        {"dangling_key.plist", "<plist><dict><key>maxParticles</key></dict></plist>"},
+        {"negative_max.plist",
+         "<plist><dict><key>maxParticles</key><integer>-5</integer></dict></plist>"},
+        {"huge_max.plist",
+         "<plist><dict><key>maxParticles</key><integer>99999999</integer></dict></plist>"},
+        {"nan.plist",
+         "<plist><dict><key>maxParticles</key><integer>5</integer><key>speed</key><real>nan</"
+         "real></dict></plist>"},
+        {"empty.plist", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.text) write(c.name, c.text);
+        h.clearLog();
+        auto* e = add(c.name);
+        EXPECT_EQ(h.log().size(), 1u) << c.name;
+        EXPECT_FALSE(e->isEmitting()) << c.name;
+        frames(60);
+        EXPECT_EQ(e->liveCount(), 0) << c.name;
+        EXPECT_EQ(e->boundingBox(), Rect(300, 400, 0, 0)) << c.name << ": still a working node";
+    }
+}
+
+TEST_F(Particles, TheEmittersBoxIsThePointAtItsPositionAndNeverComesFromItsParticles) {
+    auto* air = add("forever.plist", {250, 350});
+    air->setScale(0.75f);
+    frames(45);
+    ASSERT_GT(air->liveCount(), 0) << "the particles should be flying";
+    EXPECT_EQ(air->contentSize(), engine::Size(0, 0));
+    EXPECT_EQ(air->boundingBox(), Rect(250, 350, 0, 0));
+    auto* germ = sprite(40, 40, {260, 340});
+    EXPECT_TRUE(air->boundingBox().intersectsRect(germ->boundingBox()))
+        << "a zero-size emitter hits a germ whose box holds its position";
+    air->setPosition({2000, 2000});  // parked
+    EXPECT_FALSE(air->boundingBox().intersectsRect(germ->boundingBox()));
+}
+
+TEST_F(Particles, EmittersNeverRemoveThemselves) {
+    auto* burst = add("burst.plist");
+    frames(6);
+    EXPECT_GT(burst->liveCount(), 0);
+    frames(600);
+    EXPECT_FALSE(burst->isEmitting()) << "a burst stops after its own duration";
+    EXPECT_EQ(burst->liveCount(), 0);
+    EXPECT_EQ(burst->parent(), layer) << "but the node stays";
+    burst->setPosition({10, 10});  // and is still safe to use (ASan would tell)
+}
+
+TEST_F(Particles, ThePoolNeverGrowsPastMaxParticles) {
+    auto* e = add("forever.plist");
+    int most = 0;
+    for (int i = 0; i < 300; ++i) {
+        frames(1);
+        most = std::max(most, e->liveCount());
+    }
+    EXPECT_LE(most, 30);
+    EXPECT_GT(most, 20);
+    h.step(1000.0);  // a long stall owes no flood of particles
+    EXPECT_LE(e->liveCount(), 30);
+}
+
+TEST_F(Particles, ASeededRunRepeatsExactly) {
+    auto run = [&] {
+        engine::Emitter::setSeed(7);
+        auto* e = add("forever.plist", {100, 100});
+        frames(40);
+        std::vector<Vec2> at;
+        for (int i = 0; i < e->liveCount(); ++i) at.push_back(e->particles()[i].position);
+        e->removeFromParent();
+        return at;
+    };
+    const auto first = run();
+    const auto second = run();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(Particles, EmittersTakeZReorderAndUniformScaleLikeAnyNode) {
+    auto* spray = add("forever.plist", {0, 0}, 3);
+    sprite(10, 10, {}, 500);
+    spray->setLocalZOrder(550);
+    EXPECT_EQ(layer->children().back().get(), spray);
+    spray->setScale(0.5f);
+    EXPECT_EQ(spray->scaleX(), 0.5f);
+    EXPECT_EQ(spray->scaleY(), 0.5f);
+    spray->runAction(engine::moveTo(0.5f, {100, 0}));
+    frames(30);
+    EXPECT_EQ(spray->position(), Vec2(100, 0));
+}
+
+TEST_F(Particles, AMissingTextureLogsOnceAndTheEmitterStillRuns) {
+    std::string body = kBurst;
+    body.replace(body.find("engine_test_spark.png"), 21, "engine_test_spark_once.png");
+    write("once.plist", plist(body));
+    h.clearLog();
+    auto* a = add("once.plist");
+    auto* b = add("once.plist");
+    EXPECT_EQ(h.log().size(), 1u) << "engine_test_spark_once.png is missing, once";
+    ASSERT_NE(a->texture(), nullptr);
+    EXPECT_EQ(a->texture(), b->texture()) << "shared, read once";
+    frames(3);
+    EXPECT_GT(a->liveCount(), 0);
+}

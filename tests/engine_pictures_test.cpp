@@ -1,0 +1,104 @@
+// Picture sizes without a GPU: PNG headers read once per file, shared entries, and a missing
+// picture that gives one log line and a working 0 x 0 sprite.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/action.hpp"
+#include "engine/pictures.hpp"
+#include "support/engine_fixture.hpp"
+
+using engine::Size;
+using engine::Vec2;
+using test::EngineTest;
+
+namespace {
+
+// The first 24 bytes of a PNG: signature, IHDR length and type, width and height.
+std::string pngHeader(uint32_t w, uint32_t h) {
+    std::string s = "\x89PNG\r\n\x1a\n";
+    s += std::string("\0\0\0\x0d", 4) + "IHDR";
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xff);
+    s += std::string(5, '\0');  // the rest of IHDR is never read
+    return s;
+}
+
+}  // namespace
+
+class Pictures : public EngineTest {
+  protected:
+    Pictures() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  (std::string("engine_pictures_") +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    ~Pictures() override { std::filesystem::remove_all(folder_); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+        return (folder_ / name).string();
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(Pictures, ThePngHeaderGivesTheSize) {
+    Size s;
+    ASSERT_TRUE(engine::readPngSize(write("a.png", pngHeader(123, 45)), s));
+    EXPECT_EQ(s, Size(123, 45));
+}
+
+TEST_F(Pictures, FilesThatAreNotPngsAreRefused) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"text.png", "hello, not a picture at all"},
+        {"short.png", "\x89PNG"},
+        {"zero.png", pngHeader(0, 10)},
+        {"absurd.png", pngHeader(100000, 10)},
+        {"empty.png", ""},
+    };
+    for (const auto& c : cases) {
+        Size s{7, 7};
+        EXPECT_FALSE(engine::readPngSize(write(c.name, c.bytes), s)) << c.name;
+    }
+    Size s;
+    EXPECT_FALSE(engine::readPngSize((folder_ / "nowhere.png").string(), s));
+}
+
+TEST_F(Pictures, AMissingPictureLogsOnceAndGivesAWorking0x0Sprite) {
+    h.clearLog();
+    auto* a = layer->addChild(engine::Sprite::create("engine_test_nowhere.png"));
+    auto* b = layer->addChild(engine::Sprite::create("engine_test_nowhere.png"));
+    EXPECT_EQ(h.log().size(), 1u);
+    EXPECT_EQ(a->contentSize(), Size(0, 0));
+    EXPECT_EQ(a->pictureName(), "engine_test_nowhere.png");
+    EXPECT_EQ(a->picture(), b->picture());
+    a->setPosition({50, 60});
+    EXPECT_EQ(a->boundingBox(), engine::Rect(50, 60, 0, 0));
+    a->runAction(engine::moveTo(0.5f, {100, 60}));
+    frames(30);
+    EXPECT_EQ(a->position(), Vec2(100, 60));
+    a->setPicture(picture(30, 20));  // a real picture later gives it a size
+    EXPECT_EQ(a->contentSize(), Size(30, 20));
+}
+
+TEST_F(Pictures, ASizeIsReadOnceAndSharedByEverySprite) {
+    auto* a = sprite(64, 32);
+    auto* b = sprite(64, 32);
+    EXPECT_EQ(a->picture(), b->picture());
+    EXPECT_EQ(engine::pictures().get(a->pictureName()), a->picture());
+    EXPECT_EQ(a->contentSize(), Size(64, 32));
+}
+
+TEST_F(Pictures, RealAssetsAreReadFromTheAssetRoot) {
+    // The built asset folder may still be growing; check whichever picture of it is there.
+    const std::string name = "Button_home.png";
+    if (!std::filesystem::exists(engine::assetPath(name))) GTEST_SKIP() << "no built assets yet";
+    Size s;
+    ASSERT_TRUE(engine::readPngSize(engine::assetPath(name), s));
+    EXPECT_EQ(engine::pictures().get(name)->size, s);
+    EXPECT_TRUE(engine::pictures().get(name)->found);
+}
