@@ -5,18 +5,22 @@
 // 4 live particle emitters. "Ours" is SceneRenderer::drawFrame (the tree walk, transforms,
 // culling, particles); "plain" is a hand-written loop of SDL_RenderCopyExF over the same
 // textures, rectangles, angles and alphas worked out once beforehand, plus the same particle
-// quads through SDL_RenderGeometry. The program prints the ratio ours / plain at the end.
+// quads through SDL_RenderGeometry. Both run with the sprites at their own angles (turned:1)
+// and upright (turned:0); the program prints the ratio ours / plain for each at the end, and
+// "allocs/frame" counts the C++ heap allocations of one of our frames.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,22 @@
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sprite.hpp"
 #include "engine/view.hpp"
+
+// Counts C++ heap allocations, so the bench can show that drawing a frame makes none.
+// (GCC takes the replacement's free() for a mismatch with the built-in new; it is not one.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<uint64_t> gAllocations{0};
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -55,6 +75,7 @@ struct Bench {
     std::unique_ptr<engine::sdl::TextureCache> textures;
     std::unique_ptr<engine::sdl::SceneRenderer> scene;
     std::vector<engine::Sprite*> sprites;
+    std::vector<float> angles;  // each sprite's own rotation
     std::vector<engine::Emitter*> emitters;
     std::vector<PlainSprite> plain;
     std::vector<std::vector<SDL_Vertex>> plainParticles;
@@ -122,7 +143,8 @@ Bench& bench() {
             s->setPosition({random01() * visible.width, random01() * visible.height});
             const float scale = 0.4f + 0.6f * random01();
             s->setScale(scale);
-            s->setRotation(random01() * 360.0f);
+            b.angles.push_back(random01() * 360.0f);
+            s->setRotation(b.angles.back());
             s->setOpacity(150 + int(random01() * 105));
             s->runAction(engine::repeatForever(engine::sequence(
                 {engine::scaleTo(0.3f, scale * 1.1f), engine::scaleTo(0.3f, scale)})));
@@ -147,19 +169,8 @@ Bench& bench() {
         b.textures = std::make_unique<engine::sdl::TextureCache>(b.renderer);
         b.scene = std::make_unique<engine::sdl::SceneRenderer>(b.renderer, *b.textures);
 
-        // The plain loop's data: the same pictures, positions, scales, angles and alphas.
         const engine::GLView* v = engine::director().view();
         const float s = v->scale(), vx = v->viewportX();
-        for (engine::Sprite* sp : b.sprites) {
-            const engine::Size size = sp->picture()->size;
-            const float w = size.width * sp->scaleX() * s, h = size.height * sp->scaleY() * s;
-            const engine::Vec2 p = sp->position();
-            const float cx = p.x * s + vx, cy = float(kFrameH) - p.y * s;
-            b.plain.push_back({b.textures->get(sp->picture()),
-                               {cx - w / 2, cy - h / 2, w, h},
-                               double(sp->rotation()),
-                               Uint8(sp->opacity())});
-        }
         for (engine::Emitter* e : b.emitters) {
             std::vector<SDL_Vertex> verts;
             std::vector<int> idx;
@@ -185,12 +196,37 @@ Bench& bench() {
     return b;
 }
 
+// Turns every sprite to its own angle (or upright) and works out the plain loop's data: the
+// same pictures, positions, scales, angles and alphas, computed once.
+void prepare(Bench& b, bool turned) {
+    const engine::GLView* v = engine::director().view();
+    const float s = v->scale(), vx = v->viewportX();
+    b.plain.clear();
+    for (size_t i = 0; i < b.sprites.size(); ++i) {
+        engine::Sprite* sp = b.sprites[i];
+        sp->setRotation(turned ? b.angles[i] : 0.0f);
+        const engine::Size size = sp->picture()->size;
+        const float w = size.width * sp->scaleX() * s, h = size.height * sp->scaleY() * s;
+        const engine::Vec2 p = sp->position();
+        const float cx = p.x * s + vx, cy = float(kFrameH) - p.y * s;
+        b.plain.push_back({b.textures->get(sp->picture()),
+                           {cx - w / 2, cy - h / 2, w, h},
+                           double(sp->rotation()),
+                           Uint8(sp->opacity())});
+    }
+}
+
 void BM_DrawOurs(benchmark::State& state) {
     Bench& b = bench();
+    prepare(b, state.range(0) != 0);
+    b.scene->drawFrame();  // buffers reach their size
+    const uint64_t before = gAllocations.load();
     for (auto _ : state) {
         b.scene->drawFrame();
         SDL_RenderFlush(b.renderer);
     }
+    state.counters["allocs/frame"] =
+        double(gAllocations.load() - before) / double(state.iterations());
     int live = 0;
     for (engine::Emitter* e : b.emitters) live += e->liveCount();
     state.counters["particles"] = live;
@@ -198,6 +234,7 @@ void BM_DrawOurs(benchmark::State& state) {
 
 void BM_DrawPlain(benchmark::State& state) {
     Bench& b = bench();
+    prepare(b, state.range(0) != 0);
     for (auto _ : state) {
         SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
         SDL_RenderClear(b.renderer);
@@ -219,11 +256,17 @@ void BM_DrawPlain(benchmark::State& state) {
 
 // Alternating repetitions, so a busy machine slows both sides alike; the ratio uses the best.
 BENCHMARK(BM_DrawOurs)
+    ->ArgName("turned")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(false);
 BENCHMARK(BM_DrawPlain)
+    ->ArgName("turned")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.5)
     ->Repetitions(5)
@@ -236,7 +279,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            auto [it, fresh] = best.emplace(r.run_name.function_name, r.GetAdjustedCPUTime());
+            auto [it, fresh] = best.emplace(r.run_name.function_name + "/" + r.run_name.args,
+                                            r.GetAdjustedCPUTime());
             if (!fresh) it->second = std::min(it->second, r.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
@@ -253,12 +297,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.best.find("BM_DrawOurs"), plain = reporter.best.find("BM_DrawPlain");
-    if (ours != reporter.best.end() && plain != reporter.best.end() && plain->second > 0)
+    for (const char* args : {"turned:1", "turned:0"}) {
+        const auto ours = reporter.best.find(std::string("BM_DrawOurs/") + args);
+        const auto plain = reporter.best.find(std::string("BM_DrawPlain/") + args);
+        if (ours == reporter.best.end() || plain == reporter.best.end() || plain->second <= 0)
+            continue;
         std::printf(
-            "draw per frame (best of 5): ours %.0f us, plain %.0f us; ratio ours / plain %.3f"
-            " (target <= 1.10)\n",
-            ours->second, plain->second, ours->second / plain->second);
+            "draw per frame, sprites %s (best of 5): ours %.0f us, plain %.0f us; ratio ours / "
+            "plain"
+            " %.3f (target <= 1.10)\n",
+            args[7] == '1' ? "turned" : "upright", ours->second, plain->second,
+            ours->second / plain->second);
+    }
     benchmark::Shutdown();
     engine::director().reset();
     return 0;
