@@ -197,6 +197,7 @@ int run(const Options& o) {
     engine::Emitter::setSeed(o.seed);
 
     if (o.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key reaches the game
     if (SDL_Init(o.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS)) != 0) {
         std::fprintf(stderr, "tinyvet: SDL could not start: %s\n", SDL_GetError());
         return 1;
