@@ -87,22 +87,23 @@ void EventDispatcher::touchBegan(int id, Vec2 gl, Vec2 view) {
     if (!inputScene_) return;
     active_ = {id, gl, view, gl};
     claimed_.clear();
-    order_.clear();
-    collectOrder(inputScene_);
-    walk_.clear();
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
-        for (const auto& e : entries_)
-            if (e->node == *it && e->touch) walk_.push_back(e);
+    // The walk runs on a list of its own (the member's buffer, lent and given back), so a handler
+    // that dispatches something else meanwhile cannot pull it from under us.
+    std::vector<EntryPtr> walk;
+    walk.swap(walk_);
+    collectWalk(walk, true);
     const uint64_t lastSerial = nextSerial_ - 1;
     ++dispatching_;
-    for (const auto& e : walk_) {
+    for (const auto& e : walk) {
         if (!receives(*e, lastSerial) || !e->touch->onBegan) continue;
         if (!e->touch->onBegan(active_)) continue;
+        if (active_.id != id) break;  // a handler ended this touch itself
         claimed_.push_back(e);
         if (e->touch->swallowTouches) break;
     }
     --dispatching_;
-    walk_.clear();
+    walk.clear();
+    walk.swap(walk_);
     prune();
 }
 
@@ -112,7 +113,7 @@ void EventDispatcher::touchMoved(int id, Vec2 gl, Vec2 view) {
     active_.viewLocation = view;
     const uint64_t lastSerial = nextSerial_ - 1;
     ++dispatching_;
-    for (size_t i = 0; i < claimed_.size(); ++i) {
+    for (size_t i = 0; i < claimed_.size() && active_.id == id; ++i) {
         EntryPtr e = claimed_[i];
         if (receives(*e, lastSerial) && e->touch->onMoved) e->touch->onMoved(active_);
     }
@@ -138,37 +139,45 @@ void EventDispatcher::finishTouch(int id, Vec2 gl, Vec2 view, bool cancelled) {
     active_.viewLocation = view;
     const Touch touch = active_;
     active_.id = -1;
+    // The claimers of this touch, on a list of their own: a handler may start the next touch.
+    std::vector<EntryPtr> ending;
+    ending.swap(claimed_);
     const uint64_t lastSerial = nextSerial_ - 1;
     ++dispatching_;
-    for (size_t i = 0; i < claimed_.size(); ++i) {
-        EntryPtr e = claimed_[i];
+    for (const auto& e : ending) {
         if (!receives(*e, lastSerial)) continue;
         const auto& fn = cancelled ? e->touch->onCancelled : e->touch->onEnded;
         if (fn) fn(touch);
     }
     --dispatching_;
-    claimed_.clear();
+    ending.clear();
+    if (claimed_.empty()) claimed_.swap(ending);  // give the buffer back unless a new touch began
     prune();
 }
 
 void EventDispatcher::keyReleased(int keyCode) {
     if (!inputScene_) return;
-    order_.clear();
-    collectOrder(inputScene_);
-    walk_.clear();
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
-        for (const auto& e : entries_)
-            if (e->node == *it && e->key) walk_.push_back(e);
-    const uint64_t lastSerial = nextSerial_ - 1;
-    ++dispatching_;
     std::vector<EntryPtr> walk;
     walk.swap(walk_);
+    collectWalk(walk, false);
+    const uint64_t lastSerial = nextSerial_ - 1;
+    ++dispatching_;
     for (const auto& e : walk)
         if (receives(*e, lastSerial) && e->key->onReleased) e->key->onReleased(keyCode);
+    --dispatching_;
     walk.clear();
     walk.swap(walk_);
-    --dispatching_;
     prune();
+}
+
+// The listeners of the input scene, topmost node first (touch or key ones).
+void EventDispatcher::collectWalk(std::vector<EntryPtr>& walk, bool touch) {
+    order_.clear();
+    collectOrder(inputScene_);
+    walk.clear();
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+        for (const auto& e : entries_)
+            if (e->node == *it && (touch ? bool(e->touch) : bool(e->key))) walk.push_back(e);
 }
 
 void EventDispatcher::prune() {

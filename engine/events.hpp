@@ -49,7 +49,7 @@ struct KeyListener {
 };
 
 class EventDispatcher {
-public:
+  public:
     void addTouchListener(std::shared_ptr<TouchListener> listener, Node* node);
     void addKeyListener(std::shared_ptr<KeyListener> listener, Node* node);
     void removeListenersFor(Node* node);
@@ -72,7 +72,7 @@ public:
     bool hasActiveTouch() const { return active_.id >= 0; }
     void reset();
 
-private:
+  private:
     struct Entry {
         Node* node = nullptr;
         std::shared_ptr<TouchListener> touch;
@@ -84,6 +84,7 @@ private:
     using EntryPtr = std::shared_ptr<Entry>;
 
     void collectOrder(Node* node);
+    void collectWalk(std::vector<EntryPtr>& walk, bool touch);
     bool receives(const Entry& e, uint64_t lastSerial) const;
     void finishTouch(int id, Vec2 gl, Vec2 view, bool cancelled);
     void prune();

@@ -286,3 +286,45 @@ TEST_F(Events, KeysReachEveryKeyListenerOfTheSceneWithTheirCode) {
     h.backKey();
     EXPECT_EQ(r.seen, (Strings{"child:key42", "layer:key42", "child:key6", "layer:key6"}));
 }
+
+TEST_F(Events, AKeyDispatchedFromInsideAKeyHandlerLeavesTheOuterWalkWhole) {
+    auto* child = sprite(10, 10, {}, 1);
+    auto inner = std::make_shared<engine::KeyListener>();
+    bool nested = false;
+    inner->onReleased = [&](int code) {
+        r.seen.push_back("child:key" + std::to_string(code));
+        if (!nested) {
+            nested = true;
+            engine::events().keyReleased(42);
+        }
+    };
+    engine::events().addKeyListener(inner, child);
+    r.key(layer, "layer");
+    h.backKey();
+    EXPECT_EQ(r.seen, (Strings{"child:key6", "child:key42", "layer:key42", "layer:key6"}));
+}
+
+TEST_F(Events, ATouchStartedFromInsideAnEndHandlerIsNotEndedByTheOuterWalk) {
+    auto* child = sprite(10, 10, {}, 1);
+    auto l = std::make_shared<engine::TouchListener>();
+    bool again = false;
+    l->onBegan = [&](const engine::Touch&) {
+        r.seen.push_back("child:began");
+        return true;
+    };
+    l->onEnded = [&](const engine::Touch&) {
+        r.seen.push_back("child:ended");
+        if (!again) {
+            again = true;
+            engine::events().touchBegan(0, {3, 3}, {});  // the next touch, begun mid-walk
+        }
+    };
+    engine::events().addTouchListener(l, child);
+    r.touch(layer, "layer");
+    h.tap({1, 1});
+    EXPECT_EQ(r.seen, (Strings{"child:began", "layer:began", "child:ended", "child:began",
+                               "layer:began", "layer:ended"}));
+    EXPECT_TRUE(engine::events().hasActiveTouch()) << "the new touch is still down";
+    h.touchEnded({3, 3});
+    EXPECT_EQ(r.count("child:ended"), 2u);
+}

@@ -204,3 +204,14 @@ TEST_F(Particles, AMissingTextureLogsOnceAndTheEmitterStillRuns) {
     frames(3);
     EXPECT_GT(a->liveCount(), 0);
 }
+
+TEST_F(Particles, AFileWithNoParticlesToGiveIsValidAndEmitsNothingQuietly) {
+    write("none.plist",
+          plist("<key>maxParticles</key><integer>0</integer><key>speed</key><real>10</real>"));
+    h.clearLog();
+    auto* e = add("none.plist");
+    EXPECT_TRUE(h.log().empty());
+    EXPECT_FALSE(e->isEmitting());
+    frames(60);
+    EXPECT_EQ(e->liveCount(), 0);
+}
