@@ -115,8 +115,8 @@ TEST(ToolKitFallAway, ReachesTheDesignPointBelowTheScreenInHalfASecondAndStays) 
 
 TEST(ToolKitTool, PickUpFollowPutDown) {
     Kit k({1080, 1920});
-    const game::kit::ToolSpec spec{"test tool", {100, 300}, {-50, 1}, {-180, 1}, true, true};
-    const game::kit::Tool tool{&spec, k.level->icon, k.level->hand, k.level->probe};
+    const game::kit::ToolSpec row{"test tool", {100, 300}, {-50, 1}, {-180, 1}, true, true};
+    const game::kit::Tool tool{&row, k.level->icon, k.level->hand, k.level->probe};
     game::kit::pulse(k.level->icon, k.s);
     int activeTool = 0;
     k.h.audio().clearCalls();

@@ -37,16 +37,16 @@ void pickUp(LevelFrame& level, const Tool& tool, int& activeTool, int code) {
 void followFinger(const Tool& tool, engine::Vec2 touch, const Scaling& s) {
     tool.icon->setVisible(false);
     tool.hand->setVisible(true);
-    tool.hand->setPosition(touch + s.crossed(tool.spec->handOffset));
-    if (tool.spec->hasProbe && tool.probe) {
-        tool.probe->setPosition(touch + s.crossed(tool.spec->probeOffset));
+    tool.hand->setPosition(touch + s.crossed(tool.row->handOffset));
+    if (tool.row->hasProbe && tool.probe) {
+        tool.probe->setPosition(touch + s.crossed(tool.row->probeOffset));
     }
 }
 
 void putDown(const Tool& tool, const Scaling& s) {
     tool.hand->setVisible(false);
     tool.icon->setVisible(true);
-    if (tool.spec->iconBackToPanel) tool.icon->setPosition(s.at(tool.spec->panel));
+    if (tool.row->iconBackToPanel) tool.icon->setPosition(s.at(tool.row->panel));
 }
 
 void pulse(engine::Node* node, const Scaling& s) {
@@ -86,24 +86,24 @@ void parkProbe(engine::Node* probe) {
     probe->setPosition(kParkedProbe);
 }
 
-Step fadeStep(engine::Node* node, const FadeSpec& spec) {
+Step fadeStep(engine::Node* node, const FadeSpec& row) {
     const int opacity = node->opacity();
-    if (opacity > spec.floor) {
-        node->setOpacity(opacity - spec.step);
-        return node->opacity() == spec.rewardAt ? Step::Reward : Step::Stepped;
+    if (opacity > row.floor) {
+        node->setOpacity(opacity - row.step);
+        return node->opacity() == row.rewardAt ? Step::Reward : Step::Stepped;
     }
     node->setOpacity(0);
     return Step::Done;
 }
 
-Step fillStep(engine::Node* node, const FillSpec& spec) {
+Step fillStep(engine::Node* node, const FillSpec& row) {
     const int opacity = node->opacity();
-    if (opacity > spec.ceiling) {
+    if (opacity > row.ceiling) {
         node->setOpacity(255);
         return Step::Done;
     }
-    node->setOpacity(opacity + spec.step);
-    return node->opacity() == spec.rewardAt ? Step::Reward : Step::Stepped;
+    node->setOpacity(opacity + row.step);
+    return node->opacity() == row.rewardAt ? Step::Reward : Step::Stepped;
 }
 
 void startLoopOnce(LevelFrame& level, const char* file, int& on, engine::EffectId& id) {

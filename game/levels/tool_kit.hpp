@@ -66,7 +66,7 @@ struct ToolSpec {
 
 // A tool row bound to its sprites (probe may be null).
 struct Tool {
-    const ToolSpec* spec = nullptr;
+    const ToolSpec* row = nullptr;
     engine::Sprite* icon = nullptr;
     engine::Sprite* hand = nullptr;
     engine::Sprite* probe = nullptr;
@@ -122,7 +122,7 @@ struct FadeSpec {
     int floor;
     int rewardAt;
 };
-Step fadeStep(engine::Node* node, const FadeSpec& spec);
+Step fadeStep(engine::Node* node, const FadeSpec& row);
 
 // Fill: above `ceiling` the opacity is set to 255 and the sprite is Done; otherwise it rises by
 // `step`, Reward when it lands exactly on `rewardAt`.
@@ -131,7 +131,7 @@ struct FillSpec {
     int ceiling;
     int rewardAt;
 };
-Step fillStep(engine::Node* node, const FillSpec& spec);
+Step fillStep(engine::Node* node, const FillSpec& row);
 
 // ---- looping sounds ----------------------------------------------------------------------
 // The scrub sound starts on the first hit of a drag (sound on, not yet playing) and stops when
