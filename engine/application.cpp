@@ -16,6 +16,8 @@ Application::~Application() {
     if (current == this) current = nullptr;
 }
 
-Application* Application::instance() { return current; }
+Application* Application::instance() {
+    return current;
+}
 
 }  // namespace engine

@@ -12,14 +12,18 @@ std::unique_ptr<Audio>& backend() {
 
 }  // namespace
 
-Audio& audio() { return *backend(); }
+Audio& audio() {
+    return *backend();
+}
 
 Audio& setAudio(std::unique_ptr<Audio> next) {
     backend() = next ? std::move(next) : std::make_unique<RecordingAudio>();
     return *backend();
 }
 
-RecordingAudio* recordingAudio() { return dynamic_cast<RecordingAudio*>(backend().get()); }
+RecordingAudio* recordingAudio() {
+    return dynamic_cast<RecordingAudio*>(backend().get());
+}
 
 void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
     calls_.push_back({Call::PlayMusic, file, loop});
@@ -37,7 +41,8 @@ void RecordingAudio::resumeBackgroundMusic() {
     if (!musicFile_.empty()) musicPlaying_ = true;
 }
 
-EffectId RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+EffectId RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                    float gain) {
     const EffectId id = nextId_++;
     calls_.push_back({Call::PlayEffect, file, loop, pitch, pan, gain, 0, id});
     // A one-shot effect is over as far as state goes; only loops keep sounding.

@@ -17,7 +17,7 @@ namespace engine {
 using EffectId = unsigned int;
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     virtual void playBackgroundMusic(const std::string& file, bool loop) = 0;
     virtual void pauseBackgroundMusic() = 0;
@@ -36,8 +36,17 @@ Audio& setAudio(std::unique_ptr<Audio> backend);
 
 // Records every call, hands out ids and keeps the state a listener would hear.
 class RecordingAudio : public Audio {
-public:
-    enum class Call { PlayMusic, PauseMusic, ResumeMusic, PlayEffect, StopEffect, PauseAll, ResumeAll, Volume };
+  public:
+    enum class Call {
+        PlayMusic,
+        PauseMusic,
+        ResumeMusic,
+        PlayEffect,
+        StopEffect,
+        PauseAll,
+        ResumeAll,
+        Volume
+    };
     struct Record {
         Call call;
         std::string file;
@@ -56,7 +65,8 @@ public:
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void pauseBackgroundMusic() override;
     void resumeBackgroundMusic() override;
-    EffectId playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
+    EffectId playEffect(const std::string& file, bool loop, float pitch, float pan,
+                        float gain) override;
     void stopEffect(EffectId id) override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
@@ -74,7 +84,7 @@ public:
     // The effects volume as heard: clamped to 0..1.
     float effectsVolume() const { return volume_; }
 
-private:
+  private:
     std::vector<Record> calls_;
     std::vector<Effect> effects_;
     std::string musicFile_;

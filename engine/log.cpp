@@ -37,10 +37,18 @@ void platformLog(LogPriority priority, const char* tag, const char* text) {
     s.platformLines.push_back({priority, tag, text});  // a handful per run; always kept
 }
 
-void setLogEcho(bool toStderr) { state().echo = toStderr; }
-void setLogCapture(bool on) { state().capture = on; }
-const std::vector<std::string>& capturedLog() { return state().lines; }
-const std::vector<PlatformLogLine>& capturedPlatformLog() { return state().platformLines; }
+void setLogEcho(bool toStderr) {
+    state().echo = toStderr;
+}
+void setLogCapture(bool on) {
+    state().capture = on;
+}
+const std::vector<std::string>& capturedLog() {
+    return state().lines;
+}
+const std::vector<PlatformLogLine>& capturedPlatformLog() {
+    return state().platformLines;
+}
 void clearCapturedLogs() {
     state().lines.clear();
     state().platformLines.clear();

@@ -22,12 +22,13 @@ struct Picture;
 struct Touch;
 
 class ImageButton : public Node {
-public:
+  public:
     using Callback = std::function<void(ImageButton*)>;
 
     ImageButton(const Picture* normal, const Picture* pressed, Callback callback);
     static std::unique_ptr<ImageButton> create(const std::string& normalPicture,
-                                               const std::string& pressedPicture, Callback callback);
+                                               const std::string& pressedPicture,
+                                               Callback callback);
 
     void setNormalPicture(const std::string& pictureName);
     const Picture* normalPicture() const { return normal_; }
@@ -41,7 +42,7 @@ public:
     bool isPressed() const { return isPressed_; }
     void activate();
 
-private:
+  private:
     const Picture* normal_;
     const Picture* pressed_;
     Callback callback_;
@@ -50,7 +51,7 @@ private:
 };
 
 class Menu : public Node {
-public:
+  public:
     Menu();
     static std::unique_ptr<Menu> create() { return std::make_unique<Menu>(); }
 
@@ -60,7 +61,7 @@ public:
     ImageButton* itemAt(Vec2 gl) const;
     bool isShownWithAncestors() const;
 
-private:
+  private:
     bool onBegan(const Touch& t);
     void onMoved(const Touch& t);
     void onEnded(const Touch& t);

@@ -51,7 +51,7 @@ struct Particle {
 };
 
 class Emitter : public Node {
-public:
+  public:
     explicit Emitter(const ParticleConfig& config, const std::string& fileName);
     // Reads the description file by name from the asset folder.
     static std::unique_ptr<Emitter> create(const std::string& fileName);
@@ -68,7 +68,7 @@ public:
     // The seed of emitters made from now on (the n-th emitter gets seed + n).
     static void setSeed(uint64_t seed);
 
-private:
+  private:
     void emitOne();
     float random11();
 

@@ -27,7 +27,8 @@ bool readPngSize(const std::string& path, Size& out) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     for (int i = 0; i < 8; ++i)
         if (header[i] != signature[i]) return false;
-    if (header[12] != 'I' || header[13] != 'H' || header[14] != 'D' || header[15] != 'R') return false;
+    if (header[12] != 'I' || header[13] != 'H' || header[14] != 'D' || header[15] != 'R')
+        return false;
     const uint32_t w = bigEndian32(header + 16);
     const uint32_t h = bigEndian32(header + 20);
     if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
@@ -41,7 +42,8 @@ const Picture* Pictures::get(const std::string& name) {
     auto picture = std::make_unique<Picture>();
     picture->name = name;
     picture->found = readPngSize(assetPath(name), picture->size);
-    if (!picture->found) log("picture \"%s\" is missing or unreadable; using an empty one", name.c_str());
+    if (!picture->found)
+        log("picture \"%s\" is missing or unreadable; using an empty one", name.c_str());
     const Picture* result = picture.get();
     byName_.emplace(name, std::move(picture));
     return result;
@@ -73,7 +75,11 @@ void setAssetRoot(const std::string& folder) {
     rootFolder() = folder;
     pictures().clear();
 }
-const std::string& assetRoot() { return rootFolder(); }
-std::string assetPath(const std::string& name) { return rootFolder() + "/" + name; }
+const std::string& assetRoot() {
+    return rootFolder();
+}
+std::string assetPath(const std::string& name) {
+    return rootFolder() + "/" + name;
+}
 
 }  // namespace engine

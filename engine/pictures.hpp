@@ -22,7 +22,7 @@ struct Picture {
 };
 
 class Pictures {
-public:
+  public:
     // Looks the picture up, reading its header the first time. Never returns null.
     const Picture* get(const std::string& name);
 
@@ -30,7 +30,7 @@ public:
     void setSize(const std::string& name, Size size);
     void clear();
 
-private:
+  private:
     std::unordered_map<std::string, std::unique_ptr<Picture>> byName_;
 };
 

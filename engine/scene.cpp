@@ -26,6 +26,8 @@ bool Layer::init() {
     return true;
 }
 
-void Layer::failNextInits(int count) { failingInits = count; }
+void Layer::failNextInits(int count) {
+    failingInits = count;
+}
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Scene : public Node {
-public:
+  public:
     Scene();
     static std::unique_ptr<Scene> create() { return std::make_unique<Scene>(); }
 
@@ -22,12 +22,12 @@ public:
     void setLeaving() { leaving_ = true; }
     bool isLeaving() const { return leaving_; }
 
-private:
+  private:
     bool leaving_ = false;
 };
 
 class Layer : public Node {
-public:
+  public:
     Layer();
     // Base initialisation; false when it fails (only ever through the test seam).
     virtual bool init();

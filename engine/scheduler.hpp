@@ -41,7 +41,7 @@ struct PendingTimer {
 };
 
 class Scheduler {
-public:
+  public:
     void scheduleOnce(const TimerKey& key, TimerThunk thunk, float delaySeconds);
     bool isScheduled(const TimerKey& key) const;
     // Drops every pending timer of a node.
@@ -58,7 +58,7 @@ public:
     // Drops every timer and sets the clock back to zero (tests start from nothing).
     void reset();
 
-private:
+  private:
     void compact();
 
     std::vector<PendingTimer> timers_;

@@ -18,7 +18,9 @@ void Sprite::setPicture(const Picture* picture) {
     setContentSize(picture ? picture->size : Size{});
 }
 
-void Sprite::setPicture(const std::string& pictureName) { setPicture(pictures().get(pictureName)); }
+void Sprite::setPicture(const std::string& pictureName) {
+    setPicture(pictures().get(pictureName));
+}
 
 const std::string& Sprite::pictureName() const {
     static const std::string none;

@@ -16,7 +16,7 @@ namespace engine {
 struct Picture;
 
 class Sprite : public Node {
-public:
+  public:
     explicit Sprite(const Picture* picture);
     static std::unique_ptr<Sprite> create(const std::string& pictureName);
 
@@ -25,7 +25,7 @@ public:
     const Picture* picture() const { return picture_; }
     const std::string& pictureName() const;
 
-private:
+  private:
     const Picture* picture_ = nullptr;
 };
 

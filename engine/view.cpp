@@ -28,10 +28,18 @@ std::unique_ptr<GLView> GLView::createWithFrameSize(const std::string& name, Siz
     return std::make_unique<GLView>(name, frameSizePx);
 }
 
-void GLView::setContextAttributes(const ContextAttributes& a) { attributes() = a; }
-const ContextAttributes& GLView::contextAttributes() { return attributes(); }
-void GLView::setDefaultFrameSize(Size px) { defaultFrame() = px; }
-Size GLView::defaultFrameSize() { return defaultFrame(); }
+void GLView::setContextAttributes(const ContextAttributes& a) {
+    attributes() = a;
+}
+const ContextAttributes& GLView::contextAttributes() {
+    return attributes();
+}
+void GLView::setDefaultFrameSize(Size px) {
+    defaultFrame() = px;
+}
+Size GLView::defaultFrameSize() {
+    return defaultFrame();
+}
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
     design_ = {width, height};
@@ -56,6 +64,8 @@ Vec2 GLView::viewToGL(Vec2 px) const {
     return {(px.x - viewportX_) / scale_, (frame_.height - px.y) / scale_};
 }
 
-Vec2 GLView::glToView(Vec2 gl) const { return {gl.x * scale_ + viewportX_, frame_.height - gl.y * scale_}; }
+Vec2 GLView::glToView(Vec2 gl) const {
+    return {gl.x * scale_ + viewportX_, frame_.height - gl.y * scale_};
+}
 
 }  // namespace engine

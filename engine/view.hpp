@@ -23,7 +23,7 @@ struct ContextAttributes {
 };
 
 class GLView {
-public:
+  public:
     GLView(std::string name, Size frameSizePx);
     // A view with the default frame size (what the platform window will be).
     static std::unique_ptr<GLView> create(const std::string& name);
@@ -46,7 +46,7 @@ public:
     Vec2 viewToGL(Vec2 px) const;
     Vec2 glToView(Vec2 gl) const;
 
-private:
+  private:
     void recompute();
 
     std::string name_;

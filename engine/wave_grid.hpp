@@ -16,7 +16,7 @@
 namespace engine {
 
 class WaveGrid : public Node {
-public:
+  public:
     WaveGrid();
     static std::unique_ptr<WaveGrid> create() { return std::make_unique<WaveGrid>(); }
 
@@ -30,7 +30,7 @@ public:
     // The displacement, in design units, of mesh vertex (i, j) at the current progress.
     Vec2 vertexOffset(int i, int j) const;
 
-private:
+  private:
     Size gridSize_{10, 10};
     int waves_ = 0;
     float amplitude_ = 0;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/geometry.hpp"
+
+#include <gtest/gtest.h>
 
 using engine::Rect;
 using engine::Vec2;

@@ -9,7 +9,6 @@
 #include "engine/view.hpp"
 #include "game/sound_flag.hpp"
 
-
 namespace test {
 namespace {
 
@@ -45,22 +44,38 @@ Harness::~Harness() {
     engine::clearCapturedLogs();
 }
 
-void Harness::run(std::unique_ptr<engine::Scene> scene) { engine::director().runWithScene(std::move(scene)); }
+void Harness::run(std::unique_ptr<engine::Scene> scene) {
+    engine::director().runWithScene(std::move(scene));
+}
 
-void Harness::step(double dt) { engine::director().step(dt); }
+void Harness::step(double dt) {
+    engine::director().step(dt);
+}
 
 void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) step(kFrame);
 }
 
-void Harness::advance(double seconds) { frames(int(std::ceil(seconds * 60.0 - 1e-6))); }
+void Harness::advance(double seconds) {
+    frames(int(std::ceil(seconds * 60.0 - 1e-6)));
+}
 
-static engine::Vec2 viewOf(engine::Vec2 design) { return engine::director().convertToView(design); }
+static engine::Vec2 viewOf(engine::Vec2 design) {
+    return engine::director().convertToView(design);
+}
 
-void Harness::touchBegan(engine::Vec2 p) { engine::events().touchBegan(0, p, viewOf(p)); }
-void Harness::touchMoved(engine::Vec2 p) { engine::events().touchMoved(0, p, viewOf(p)); }
-void Harness::touchEnded(engine::Vec2 p) { engine::events().touchEnded(0, p, viewOf(p)); }
-void Harness::touchCancelled(engine::Vec2 p) { engine::events().touchCancelled(0, p, viewOf(p)); }
+void Harness::touchBegan(engine::Vec2 p) {
+    engine::events().touchBegan(0, p, viewOf(p));
+}
+void Harness::touchMoved(engine::Vec2 p) {
+    engine::events().touchMoved(0, p, viewOf(p));
+}
+void Harness::touchEnded(engine::Vec2 p) {
+    engine::events().touchEnded(0, p, viewOf(p));
+}
+void Harness::touchCancelled(engine::Vec2 p) {
+    engine::events().touchCancelled(0, p, viewOf(p));
+}
 
 void Harness::tap(engine::Vec2 p) {
     touchBegan(p);
@@ -76,19 +91,29 @@ void Harness::drag(engine::Vec2 from, engine::Vec2 to, int moves) {
     touchEnded(to);
 }
 
-void Harness::keyReleased(int code) { engine::events().keyReleased(code); }
+void Harness::keyReleased(int code) {
+    engine::events().keyReleased(code);
+}
 
-engine::RecordingAudio& Harness::audio() { return *engine::recordingAudio(); }
-const std::vector<std::string>& Harness::log() const { return engine::capturedLog(); }
+engine::RecordingAudio& Harness::audio() {
+    return *engine::recordingAudio();
+}
+const std::vector<std::string>& Harness::log() const {
+    return engine::capturedLog();
+}
 
-bool Harness::logged(const std::string& line) const { return countLogged(line) > 0; }
+bool Harness::logged(const std::string& line) const {
+    return countLogged(line) > 0;
+}
 
 size_t Harness::countLogged(const std::string& line) const {
     const auto& lines = log();
     return size_t(std::count(lines.begin(), lines.end(), line));
 }
 
-void Harness::clearLog() { engine::clearCapturedLogs(); }
+void Harness::clearLog() {
+    engine::clearCapturedLogs();
+}
 
 void Harness::finishFade(double maxSeconds) {
     for (double t = 0; t < maxSeconds && engine::director().isFading(); t += kFrame) step(kFrame);

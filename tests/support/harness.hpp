@@ -22,7 +22,7 @@ namespace test {
 constexpr double kFrame = 1.0 / 60.0;
 
 class Harness {
-public:
+  public:
     explicit Harness(engine::Size framePx = {768, 1024}, bool makeView = true);
     ~Harness();
     Harness(const Harness&) = delete;
