@@ -2,13 +2,10 @@
 
 #include <memory>
 
-#include "engine/audio.hpp"
-#include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "game/host_bridge.hpp"
 #include "game/main_menu.hpp"
 #include "game/screens.hpp"
-#include "game/sound_flag.hpp"
 
 namespace game {
 namespace {
@@ -17,15 +14,6 @@ namespace {
 engine::Sprite* LevelScreen::*const kPictureSlots[5] = {
     &LevelScreen::levelPicture1, &LevelScreen::levelPicture2, &LevelScreen::levelPicture3,
     &LevelScreen::levelPicture4, &LevelScreen::levelPicture5};
-
-// Replaces the running scene through a fade; a screen that could not be built leaves us here.
-void fadeTo(std::unique_ptr<engine::Scene> next, float seconds, const char* what) {
-    if (next) {
-        engine::director().replaceScene(std::move(next), seconds);
-    } else {
-        engine::log("level select: %s could not be built; staying here", what);
-    }
-}
 
 }  // namespace
 
@@ -40,23 +28,10 @@ bool LevelScreen::build() {
 
     AdCall_Jni::showFullScreenAd();
 
-    auto keys = std::make_shared<engine::KeyListener>();
-    keys->onReleased = [this](int code) { onKeyReleased(code); };
-    engine::events().addKeyListener(keys, this);
-
+    listenForKeys();
     page = 1;
-
-    const engine::Size visible = engine::director().visibleSize();
-    scaleX = visible.width / 768.0f;
-    scaleY = visible.height / 1024.0f;
-
-    auto touches = std::make_shared<engine::TouchListener>();
-    touches->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
-    touches->onMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
-    touches->onEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
-    touches->onCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
-    touches->swallowTouches = false;
-    engine::events().addTouchListener(touches, this);
+    const engine::Size visible = fitToVisibleSize();
+    listenForTouches();
 
     background = addChild(engine::Sprite::create("LevelScreen_bg.png"), 0);
     background->setPosition({visible.width / 2, visible.height / 2});
@@ -91,16 +66,9 @@ void LevelScreen::place(int n, engine::Vec2 design) {
     levelPicture(n)->setPosition({design.x * scaleX, design.y * scaleY});
 }
 
-void LevelScreen::clickedSound() {
-    if (MUSIC == 1) engine::audio().playEffect("Button Tap.wav");
-}
-
-void LevelScreen::storeTouchPoint(const engine::Touch& touch) {
-    touchPoint = convertToNodeSpace(touch.location);
-}
-
 void LevelScreen::goHome() {
-    fadeTo(makeMainMenuScene(), 0.5f, "the main menu");
+    fadeTo(makeMainMenuScene(), 0.5f,
+           "level select: the main menu could not be built; staying here");
 }
 
 void LevelScreen::pageForward() {
@@ -127,8 +95,7 @@ void LevelScreen::pageBackward() {
     place(page + 1, kPastBackwards);
 }
 
-bool LevelScreen::onTouchBegan(const engine::Touch& touch) {
-    storeTouchPoint(touch);
+void LevelScreen::touchBegan() {
     if (homeButton->boundingBox().containsPoint(touchPoint)) {
         clickedSound();
         homeButton->runAction(pressBounce(1.1f, scaleX, scaleY));
@@ -151,22 +118,8 @@ bool LevelScreen::onTouchBegan(const engine::Touch& touch) {
         if (!picture->boundingBox().containsPoint(touchPoint)) continue;
         clickedSound();
         picture->runAction(pressBounce(0.9f, scaleX, scaleY));
-        fadeTo(makeLevelScene(n), 0.5f, "the level");
+        fadeTo(makeLevelScene(n), 0.5f, "level select: the level could not be built; staying here");
     }
-    return true;
-}
-
-void LevelScreen::onTouchMoved(const engine::Touch& touch) {
-    storeTouchPoint(touch);
-}
-
-void LevelScreen::onTouchEnded(const engine::Touch& touch) {
-    storeTouchPoint(touch);
-    engine::log("x==>%f,y==>%f", touch.location.x, touch.location.y);
-}
-
-void LevelScreen::onTouchCancelled(const engine::Touch& /*touch*/) {
-    engine::log("touch cancelled");
 }
 
 void LevelScreen::onKeyReleased(int keyCode) {

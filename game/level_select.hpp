@@ -10,13 +10,12 @@
 //   director.replaceScene(game::makeLevelSelectScene(), 0.5f);
 #pragma once
 
-#include "engine/events.hpp"
-#include "engine/scene.hpp"
 #include "engine/sprite.hpp"
+#include "game/screen.hpp"
 
 namespace game {
 
-class LevelScreen : public engine::Layer {
+class LevelScreen : public Screen {
   public:
     static constexpr engine::Vec2 kShown{380, 470};
     static constexpr engine::Vec2 kPastForwards{-380, 470};
@@ -29,21 +28,11 @@ class LevelScreen : public engine::Layer {
     // Builds the screen; false if the base layer's initialisation failed.
     bool build();
 
-    bool onTouchBegan(const engine::Touch& touch);
-    void onTouchMoved(const engine::Touch& touch);
-    void onTouchEnded(const engine::Touch& touch);
-    void onTouchCancelled(const engine::Touch& touch);
-    void onKeyReleased(int keyCode);
-
-    // The button click, "Button Tap.wav", when sound is on.
-    void clickedSound();
+    void onKeyReleased(int keyCode) override;
 
     // Picture of level n (1 to 5; null for any other n).
     engine::Sprite* levelPicture(int n) const;
 
-    engine::Vec2 touchPoint;
-    float scaleX = 0;
-    float scaleY = 0;
     int page = 1;
     engine::Sprite* background = nullptr;
     engine::Sprite* title = nullptr;
@@ -56,8 +45,10 @@ class LevelScreen : public engine::Layer {
     engine::Sprite* levelPicture4 = nullptr;
     engine::Sprite* levelPicture5 = nullptr;
 
+  protected:
+    void touchBegan() override;
+
   private:
-    void storeTouchPoint(const engine::Touch& touch);
     engine::Sprite* addSprite(const char* picture, engine::Vec2 design, int z);
     void place(int n, engine::Vec2 design);
     void pageForward();

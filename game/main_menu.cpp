@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "engine/audio.hpp"
-#include "engine/director.hpp"
-#include "engine/log.hpp"
 #include "game/host_bridge.hpp"
 #include "game/screens.hpp"
 #include "game/sound_flag.hpp"
@@ -34,22 +32,9 @@ HelloWorld::~HelloWorld() = default;
 
 bool HelloWorld::build() {
     if (!init()) return false;
-
-    auto keys = std::make_shared<engine::KeyListener>();
-    keys->onReleased = [this](int code) { onKeyReleased(code); };
-    engine::events().addKeyListener(keys, this);
-
-    const engine::Size visible = engine::director().visibleSize();
-    scaleX = visible.width / 768.0f;
-    scaleY = visible.height / 1024.0f;
-
-    auto touches = std::make_shared<engine::TouchListener>();
-    touches->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
-    touches->onMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
-    touches->onEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
-    touches->onCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
-    touches->swallowTouches = false;
-    engine::events().addTouchListener(touches, this);
+    listenForKeys();
+    const engine::Size visible = fitToVisibleSize();
+    listenForTouches();
 
     background = addChild(engine::Sprite::create("MainScreen_bg.png"), 0);
     background->setPosition({visible.width / 2, visible.height / 2});
@@ -82,24 +67,12 @@ void HelloWorld::startSound() {
     }
 }
 
-void HelloWorld::clickedSound() {
-    if (MUSIC == 1) engine::audio().playEffect("Button Tap.wav");
-}
-
-void HelloWorld::storeTouchPoint(const engine::Touch& touch) {
-    touchPoint = convertToNodeSpace(touch.location);
-}
-
-bool HelloWorld::onTouchBegan(const engine::Touch& touch) {
-    storeTouchPoint(touch);
+void HelloWorld::touchBegan() {
     if (playButton->boundingBox().containsPoint(touchPoint)) {
         clickedSound();
         playButton->runAction(squashWobble(scaleX, scaleY));
-        if (auto next = makeLevelSelectScene()) {
-            engine::director().replaceScene(std::move(next), 1.0f);
-        } else {
-            engine::log("main menu: the level select could not be built; staying here");
-        }
+        fadeTo(makeLevelSelectScene(), 1.0f,
+               "main menu: the level select could not be built; staying here");
     }
     if (moreGamesButton->boundingBox().containsPoint(touchPoint)) {
         if (MUSIC == 1) engine::audio().playEffect("Click_1.mp3");
@@ -111,20 +84,6 @@ bool HelloWorld::onTouchBegan(const engine::Touch& touch) {
         rateButton->runAction(pressBounce(0.8f, scaleX, scaleY));
         AdCall_Jni::RateGame();
     }
-    return true;
-}
-
-void HelloWorld::onTouchMoved(const engine::Touch& touch) {
-    storeTouchPoint(touch);
-}
-
-void HelloWorld::onTouchEnded(const engine::Touch& touch) {
-    storeTouchPoint(touch);
-    engine::log("x==>%f,y==>%f", touch.location.x, touch.location.y);
-}
-
-void HelloWorld::onTouchCancelled(const engine::Touch& /*touch*/) {
-    engine::log("touch cancelled");
 }
 
 void HelloWorld::onKeyReleased(int keyCode) {

@@ -11,9 +11,8 @@
 #pragma once
 
 #include "engine/action.hpp"
-#include "engine/events.hpp"
-#include "engine/scene.hpp"
 #include "engine/sprite.hpp"
+#include "game/screen.hpp"
 
 namespace game {
 
@@ -23,32 +22,25 @@ engine::ActionPtr squashWobble(float sx, float sy);
 // Scales to (k sx, k sy) in 0.2 s and back to (sx, sy) in 0.2 s.
 engine::ActionPtr pressBounce(float k, float sx, float sy);
 
-class HelloWorld : public engine::Layer {
+// The play button clicks with Screen::clickedSound; more games and rate click with "Click_1.mp3".
+class HelloWorld : public Screen {
   public:
     ~HelloWorld() override;
 
     // Builds the screen; false if the base layer's initialisation failed.
     bool build();
 
-    bool onTouchBegan(const engine::Touch& touch);
-    void onTouchMoved(const engine::Touch& touch);
-    void onTouchEnded(const engine::Touch& touch);
-    void onTouchCancelled(const engine::Touch& touch);
-    void onKeyReleased(int keyCode);
+    void onKeyReleased(int keyCode) override;
 
-    // The button click, "Button Tap.wav", when sound is on.
-    void clickedSound();
-
-    engine::Vec2 touchPoint;
-    float scaleX = 0;
-    float scaleY = 0;
     engine::Sprite* background = nullptr;
     engine::Sprite* playButton = nullptr;
     engine::Sprite* moreGamesButton = nullptr;
     engine::Sprite* rateButton = nullptr;
 
+  protected:
+    void touchBegan() override;
+
   private:
-    void storeTouchPoint(const engine::Touch& touch);
     engine::Sprite* addSprite(const char* picture, engine::Vec2 position, float sx, float sy,
                               int z);
     void startSound();

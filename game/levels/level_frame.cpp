@@ -1,6 +1,7 @@
 #include "game/levels/level_frame.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/action.hpp"
 #include "engine/director.hpp"
@@ -43,9 +44,6 @@ constexpr engine::Vec2 kCompletionRestartPos{516, 425};
 constexpr engine::Vec2 kLastLevelHomePos{300, 425};
 constexpr engine::Vec2 kLastLevelRestartPos{468, 425};
 
-constexpr float kDesignWidth = 768;
-constexpr float kDesignHeight = 1024;
-
 void playOnce(const char* file) {
     if (MUSIC == 1) engine::audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
@@ -62,53 +60,17 @@ LevelFrame::~LevelFrame() {
 
 bool LevelFrame::build() {
     if (!engine::Layer::init()) return false;
-
-    auto keys = std::make_shared<engine::KeyListener>();
-    keys->onReleased = [this](int code) { onKeyReleased(code); };
-    engine::events().addKeyListener(keys, this);
-
+    listenForKeys();
     initLevelState();
-
-    const engine::Size visible = engine::director().visibleSize();
-    scaleX = visible.width / kDesignWidth;
-    scaleY = visible.height / kDesignHeight;
-
-    auto touches = std::make_shared<engine::TouchListener>();
-    touches->swallowTouches = false;
-    touches->onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
-    touches->onMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
-    touches->onEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
-    touches->onCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
-    engine::events().addTouchListener(touches, this);
-
+    fitToVisibleSize();
+    listenForTouches();
     buildContent();
     buildSettingsMenu();
     applySoundState();
     return true;
 }
 
-// ---- touches and keys ---------------------------------------------------------------------------
-
-bool LevelFrame::onTouchBegan(const engine::Touch& touch) {
-    touchPoint = convertToNodeSpace(touch.location);
-    levelTouchBegan();
-    return true;
-}
-
-void LevelFrame::onTouchMoved(const engine::Touch& touch) {
-    touchPoint = convertToNodeSpace(touch.location);
-    levelTouchMoved();
-}
-
-void LevelFrame::onTouchEnded(const engine::Touch& touch) {
-    touchPoint = convertToNodeSpace(touch.location);
-    engine::log("x==>%f,y==>%f", touch.location.x, touch.location.y);
-    levelTouchEnded();
-}
-
-void LevelFrame::onTouchCancelled(const engine::Touch&) {
-    engine::log("touch cancelled");
-}
+// ---- keys ---------------------------------------------------------------------------------------
 
 void LevelFrame::onKeyReleased(int keyCode) {
     if (keyCode != engine::kKeyBack) {
@@ -218,10 +180,6 @@ void LevelFrame::IsSound(engine::ImageButton*) {
     }
 }
 
-void LevelFrame::clickedSound() {
-    playOnce("Button Tap.wav");
-}
-
 void LevelFrame::BellSound() {
     if (traits_.hasBell) playOnce("Bell.mp3");
 }
@@ -262,13 +220,12 @@ void LevelFrame::Next_MakeUp(engine::ImageButton*) {
 }
 
 void LevelFrame::leaveTo(std::unique_ptr<engine::Scene> next) {
-    if (!next) {
-        engine::log("level %d: the next screen could not be built; staying", traits_.number);
-        return;
-    }
-    // A scrub or shower loop must not sound on over the next screen.
-    stopAllLoops();
-    engine::director().replaceScene(std::move(next), kSceneFadeSeconds);
+    // A scrub or shower loop must not sound on over the next screen; when the next screen could
+    // not be built the level stays, loops and all.
+    if (next) stopAllLoops();
+    const std::string failure =
+        "level " + std::to_string(traits_.number) + ": the next screen could not be built; staying";
+    fadeTo(std::move(next), kSceneFadeSeconds, failure.c_str());
 }
 
 // ---- menu lock ----------------------------------------------------------------------------------

@@ -3,10 +3,10 @@
 // A level class derives from LevelFrame and supplies only what differs: its own state
 // (initLevelState), its content (buildContent), its touch blocks (levelTouchBegan/Moved/Ended,
 // called with touchPoint already set), and its row of the differences table (LevelTraits).
-// The frame does the rest: the build order, the scaling, the listeners and the back key, the
-// settings column (fold, unfold, music, home, restart, next), the click and bell helpers, the
-// menu lock of close-up popups, the level-complete popup (LevelCompleted) and stopping the
-// level's looping effects when the level is left.
+// The frame does the rest (Screen lends it the scaling, the listeners, touchPoint and the click):
+// the build order, the back key, the settings column (fold, unfold, music, home, restart, next),
+// the bell helper, the menu lock of close-up popups, the level-complete popup (LevelCompleted)
+// and stopping the level's looping effects when the level is left.
 //
 // Build order: base init, key listener, level state, scale, touch listener, level content,
 // settings menu folded, sound state. Everything built belongs to the scene graph; the members
@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "engine/audio.hpp"
-#include "engine/events.hpp"
 #include "engine/menu.hpp"
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
+#include "game/screen.hpp"
 
 namespace game {
 
@@ -36,7 +36,7 @@ struct LevelTraits {
     }
 };
 
-class LevelFrame : public engine::Layer {
+class LevelFrame : public Screen {
   public:
     explicit LevelFrame(const LevelTraits& traits);
     ~LevelFrame() override;
@@ -44,12 +44,8 @@ class LevelFrame : public engine::Layer {
     // The scene build (all steps above); false if the base init failed.
     bool build();
 
-    // Listener callbacks (the frame's common part, then the level's blocks).
-    bool onTouchBegan(const engine::Touch& touch);
-    void onTouchMoved(const engine::Touch& touch);
-    void onTouchEnded(const engine::Touch& touch);
-    void onTouchCancelled(const engine::Touch& touch);
-    void onKeyReleased(int keyCode);
+    // The back key leads to the level select; any other key is logged and ignored.
+    void onKeyReleased(int keyCode) override;
 
     // ---- settings column and sounds ----------------------------------------------------------
     void settings_Action(engine::ImageButton* sender);
@@ -57,7 +53,6 @@ class LevelFrame : public engine::Layer {
     void IsSound(engine::ImageButton* sender);
     void restartgame(engine::ImageButton* sender);
     void Next_MakeUp(engine::ImageButton* sender);
-    void clickedSound();
     void BellSound();
 
     // ---- level completion --------------------------------------------------------------------
@@ -83,9 +78,6 @@ class LevelFrame : public engine::Layer {
     const LevelTraits& traits() const { return traits_; }
 
     // ---- frame members (plain state, as the game reads it) -----------------------------------
-    engine::Vec2 touchPoint;
-    float scaleX = 0;
-    float scaleY = 0;
     engine::ImageButton* settingsItem = nullptr;
     engine::ImageButton* homeItem = nullptr;
     engine::ImageButton* musicItem = nullptr;
@@ -111,6 +103,11 @@ class LevelFrame : public engine::Layer {
     virtual void levelTouchEnded() {}
     // A fresh scene of this same level (for restart).
     virtual std::unique_ptr<engine::Scene> makeSameLevel() const = 0;
+
+    // The touch callbacks hand on to the level's blocks.
+    void touchBegan() final { levelTouchBegan(); }
+    void touchMoved() final { levelTouchMoved(); }
+    void touchEnded() final { levelTouchEnded(); }
 
   private:
     void buildSettingsMenu();
