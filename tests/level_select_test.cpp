@@ -11,7 +11,6 @@
 
 #include "engine/audio.hpp"
 #include "engine/director.hpp"
-#include "engine/pictures.hpp"
 #include "engine/scene.hpp"
 #include "game/host_bridge.hpp"
 #include "game/levels/level_frame.hpp"
@@ -19,28 +18,12 @@
 #include "game/screens.hpp"
 #include "game/sound_flag.hpp"
 #include "support/harness.hpp"
+#include "support/screen_fixture.hpp"
 
 namespace {
 
 using game::HostCall;
 using game::LevelScreen;
-
-// Picture sizes fixed here so the hit boxes do not depend on how the art is drawn. The level
-// pictures are narrower than 760 so a parked one lies wholly off screen.
-void registerSizes() {
-    auto& p = engine::pictures();
-    p.setSize("MainScreen_bg.png", {768, 1024});
-    p.setSize("MainScreen_play.png", {260, 110});
-    p.setSize("more.png", {110, 110});
-    p.setSize("star.png", {110, 110});
-    p.setSize("LevelScreen_bg.png", {768, 1024});
-    p.setSize("LevelScreen_title.png", {500, 120});
-    p.setSize("Button_home.png", {90, 90});
-    p.setSize("levelscreen_next_btn.png", {90, 120});
-    p.setSize("levelscreen_back_btn.png", {90, 120});
-    for (int n = 1; n <= 5; ++n)
-        p.setSize("levelscreen_L" + std::to_string(n) + ".png", {460, 520});
-}
 
 std::string line(const char* format, int value) {
     char buffer[64];
@@ -48,17 +31,10 @@ std::string line(const char* format, int value) {
     return buffer;
 }
 
-class LevelSelectTest : public ::testing::Test {
+class LevelSelectTest : public test::ScreenTest<LevelScreen> {
   protected:
-    void start(engine::Size frame = {768, 1024}) {
-        h.reset();  // one harness at a time: a dying one resets the engine
-        h = std::make_unique<test::Harness>(frame);
-        registerSizes();  // after the harness: setting the asset folder forgets sizes
-        game::resetHostCallCounts();
-        h->run(game::makeLevelSelectScene());
-        select = h->screen<LevelScreen>();
-        ASSERT_NE(select, nullptr);
-    }
+    LevelSelectTest() : ScreenTest(game::makeLevelSelectScene, test::registerLevelSelectSizes) {}
+
     // Where the picture of level n stands, in design units.
     engine::Vec2 designOf(int n) const {
         const engine::Vec2 p = select->levelPicture(n)->position();
@@ -67,8 +43,7 @@ class LevelSelectTest : public ::testing::Test {
     void tapNext() { h->tap(select->nextButton->position()); }
     void tapBack() { h->tap(select->backButton->position()); }
 
-    std::unique_ptr<test::Harness> h;
-    LevelScreen* select = nullptr;
+    LevelScreen*& select = screen;  // the level select under test, once started
 };
 
 TEST_F(LevelSelectTest, LayoutOnOpening) {
@@ -273,9 +248,7 @@ TEST_F(LevelSelectTest, SoundOffGivesNoClicksButEverythingElseHappens) {
 }
 
 TEST_F(LevelSelectTest, AdvertAtEveryBuildIncludingTheWayBackFromALevel) {
-    h = std::make_unique<test::Harness>();
-    registerSizes();
-    game::resetHostCallCounts();
+    fresh();
     h->run(game::makeMainMenuScene());
     EXPECT_EQ(game::hostCallsAsked(HostCall::ShowFullScreenAd), 0);
     h->tap(h->screen<game::HelloWorld>()->playButton->position());
@@ -319,9 +292,7 @@ TEST_F(LevelSelectTest, TouchEndsAndCancelsAreLogged) {
 }
 
 TEST_F(LevelSelectTest, FailedBaseInitYieldsNoSceneAndAsksForNoAdvert) {
-    h = std::make_unique<test::Harness>();
-    registerSizes();
-    game::resetHostCallCounts();
+    fresh();
     engine::Layer::failNextInits(1);
     EXPECT_EQ(game::makeLevelSelectScene(), nullptr);
     EXPECT_EQ(game::hostCallsAsked(HostCall::ShowFullScreenAd), 0);

@@ -11,13 +11,13 @@
 #include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
-#include "engine/pictures.hpp"
 #include "engine/scene.hpp"
 #include "game/host_bridge.hpp"
 #include "game/level_select.hpp"
 #include "game/screens.hpp"
 #include "game/sound_flag.hpp"
 #include "support/harness.hpp"
+#include "support/screen_fixture.hpp"
 
 namespace {
 
@@ -25,34 +25,17 @@ using Call = engine::RecordingAudio::Call;
 using game::HelloWorld;
 using game::HostCall;
 
-// Picture sizes fixed here so the hit boxes do not depend on how the art is drawn.
-void registerSizes() {
-    auto& p = engine::pictures();
-    p.setSize("MainScreen_bg.png", {768, 1024});
-    p.setSize("MainScreen_play.png", {260, 110});
-    p.setSize("more.png", {110, 110});
-    p.setSize("star.png", {110, 110});
-}
-
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public test::ScreenTest<HelloWorld> {
   protected:
-    void start(engine::Size frame = {768, 1024}) {
-        h.reset();  // one harness at a time: a dying one resets the engine
-        h = std::make_unique<test::Harness>(frame);
-        registerSizes();  // after the harness: setting the asset folder forgets sizes
-        game::resetHostCallCounts();
-        h->run(game::makeMainMenuScene());
-        menu = h->screen<HelloWorld>();
-        ASSERT_NE(menu, nullptr);
-    }
+    MainMenuTest() : ScreenTest(game::makeMainMenuScene, test::registerMainMenuSizes) {}
+
     std::vector<Call> callKinds() const {
         std::vector<Call> kinds;
         for (const auto& r : h->audio().calls()) kinds.push_back(r.call);
         return kinds;
     }
 
-    std::unique_ptr<test::Harness> h;
-    HelloWorld* menu = nullptr;
+    HelloWorld*& menu = screen;  // the menu under test, once started
 };
 
 TEST_F(MainMenuTest, LayoutFollowsTheVisibleWidth) {
@@ -108,8 +91,7 @@ TEST_F(MainMenuTest, SoundAtBuildFollowsTheSoundFlag) {
     for (const Case& c : {Case{1, {Call::ResumeAll, Call::ResumeMusic, Call::PlayMusic}},
                           Case{0, {Call::PauseAll, Call::PauseMusic}}}) {
         SCOPED_TRACE(c.music);
-        h = std::make_unique<test::Harness>();
-        registerSizes();
+        fresh();
         game::MUSIC = c.music;
         h->run(game::makeMainMenuScene());
         EXPECT_EQ(callKinds(), c.calls);
@@ -275,8 +257,7 @@ TEST_F(MainMenuTest, BackKeyOnlyCallsTheHost) {
 }
 
 TEST_F(MainMenuTest, FailedBaseInitYieldsNoScene) {
-    h = std::make_unique<test::Harness>();
-    registerSizes();
+    fresh();
     engine::Layer::failNextInits(1);
     EXPECT_EQ(game::makeMainMenuScene(), nullptr);
     EXPECT_TRUE(h->audio().calls().empty());  // nothing after the failed init ran
