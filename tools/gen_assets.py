@@ -180,6 +180,7 @@ def render_one(job: tuple[str, str, str]) -> str:
         ["rsvg-convert", "-f", "png", "-o", png_path, svg_path], capture_output=True, text=True
     )
     if result.returncode != 0:
+        Path(svg_path).unlink(missing_ok=True)  # so the next build tries this picture again
         return f"{name}: rsvg-convert failed: {result.stderr.strip()}"
     return ""
 
@@ -189,9 +190,11 @@ def build_pictures(out: Path, work: Path, jobs: int) -> list[dict]:
     rows = load_pictures()
     svg_dir = work / "svg"
     svg_dir.mkdir(parents=True, exist_ok=True)
+    # Every SVG text is made before any is written: a template that fails part way must not leave
+    # new SVG texts beside old PNGs, or the next build would think those pictures are up to date.
+    texts = [(row, picture_svg(row, palette)) for row in rows]
     todo = []
-    for row in rows:
-        svg = picture_svg(row, palette)
+    for row, svg in texts:
         svg_path = svg_dir / (row["file"][:-4] + ".svg")
         png_path = out / row["file"]
         if png_path.exists() and svg_path.exists() and svg_path.read_text() == svg:
