@@ -1,5 +1,6 @@
 #include "game/levels/level1.hpp"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 using engine::Sprite;
 using engine::Vec2;
 using kit::Step;
+using L1 = LevelScreen1;
 
 // The tools on the panel. Offsets are crossed units (see kit::Scaling::crossed).
 const kit::ToolSpec kComb{"comb", {104, 760}, {0, 0}, {0, 0}, false, true};
@@ -24,10 +26,19 @@ const kit::ToolSpec kTool2{"tool 2", {102, 612}, {0, 0}, {0, 0}, false, true};
 const kit::ToolSpec kNailTool{"nail tool", {111, 317}, {-50, 1}, {-180, 1}, true, false};
 const kit::ToolSpec kSponge{"sponge", {108, 173}, {0, 0}, {0, 0}, false, false};
 
-// Tool codes held in activeTool.
+// Tool codes held in activeTool (the nail tool's, one per leg, are in the leg table).
 constexpr int kCombCode = 1;
 constexpr int kTool2Code = 4;
 constexpr int kSpongeCode = 16;
+
+// The two tools whose drag onto the dog opens a close-up: the comb onto the lice, tool 2 onto
+// the hole cover.
+const kit::ToolToCloseUp<L1> kCombToLice{
+    &kComb,           kCombCode,          &L1::combIcon, &L1::combHand,        &L1::liceHint,
+    &L1::liceOverlay, &L1::CombPopupOpen, 0.5f,          &L1::combReachedLice, &L1::combStage};
+const kit::ToolToCloseUp<L1> kTool2ToHole{
+    &kTool2,        kTool2Code,          &L1::tool2Icon, &L1::tool2Hand,        &L1::holeHint,
+    &L1::holeCover, &L1::Tool2PopupOpen, 0.5f,           &L1::tool2ReachedHole, &L1::tool2Stage};
 
 const kit::StarsSpec kSuccessStars{"Clean Stars.plist", 200, true};
 const kit::StarsSpec kDirtStars{"Clean Stars.plist", 250, false};
@@ -35,10 +46,13 @@ const kit::FadeSpec kDirtFade{3, 3, 3};
 
 const Vec2 kCentre{384, 512};
 const Vec2 kCloseSpot{623, 698};
-constexpr int kCloseDim = 120;
+constexpr int kCloseZ = 102;
 
-// The lice's crawl: start and four legs of a loop (seconds, design point).
-struct Crawl {
+// The five lice: the live louse and its dead twin, their start, z, and the four moves of their
+// loop (seconds, design point).
+struct Louse {
+    Sprite* L1::*live;
+    Sprite* L1::*dead;
     Vec2 start;
     int z;
     struct {
@@ -46,26 +60,64 @@ struct Crawl {
         Vec2 to;
     } moves[4];
 };
-const Crawl kCrawls[5] = {
-    {{200, 645},
+const Louse kLice[5] = {
+    {&L1::louse1,
+     &L1::deadLouse1,
+     {200, 645},
      102,
      {{2.0f, {200, 210}}, {1.2f, {560, 210}}, {2.0f, {560, 645}}, {1.0f, {200, 645}}}},
-    {{378, 645},
+    {&L1::louse2,
+     &L1::deadLouse2,
+     {378, 645},
      103,
      {{1.5f, {390, 208}}, {2.0f, {200, 420}}, {1.0f, {570, 427}}, {2.0f, {378, 645}}}},
-    {{200, 645},
+    {&L1::louse3,
+     &L1::deadLouse3,
+     {200, 645},
      104,
      {{2.0f, {560, 210}}, {1.0f, {560, 645}}, {2.0f, {200, 210}}, {1.5f, {200, 645}}}},
-    {{388, 210},
+    {&L1::louse4,
+     &L1::deadLouse4,
+     {388, 210},
      102,
      {{1.0f, {564, 413}}, {2.0f, {385, 630}}, {1.5f, {200, 447}}, {2.0f, {388, 210}}}},
-    {{385, 550},
+    {&L1::louse5,
+     &L1::deadLouse5,
+     {385, 550},
      103,
      {{2.0f, {500, 300}}, {1.0f, {254, 390}}, {2.0f, {380, 220}}, {1.5f, {385, 550}}}},
 };
 
-// The pile in the keys close-up: where each item falls to.
-const float kRockFallX[3] = {315, 490, 293};  // rock 1, 2, 3
+// The pile in the keys close-up, leaves 1..7 and rocks 1..3: picture, place, z, and for a rock
+// where it falls to, for a leaf the timer that marks it gone (every leaf falls to kLeafFallX).
+struct Leaf {
+    Sprite* L1::*sprite;
+    const char* picture;
+    Vec2 at;
+    int z;
+    void (L1::*hide)(float);
+};
+const Leaf kLeaves[7] = {
+    {&L1::leaf1, "L1_leaf1.png", {410, 361}, 106, &L1::Leaf1Hide},
+    {&L1::leaf2, "L1_leaf2.png", {481, 466}, 106, &L1::Leaf2Hide},
+    {&L1::leaf3, "L1_leaf3.png", {302, 377}, 107, &L1::Leaf3Hide},
+    {&L1::leaf4, "L1_leaf4.png", {367, 438}, 107, &L1::Leaf4Hide},
+    {&L1::leaf5, "L1_leaf5.png", {393, 535}, 108, &L1::Leaf5Hide},
+    {&L1::leaf6, "L1_leaf6.png", {310, 510}, 108, &L1::Leaf6Hide},
+    {&L1::leaf7, "L1_leaf7.png", {287, 427}, 109, &L1::Leaf7Hide},
+};
+struct Rock {
+    Sprite* L1::*sprite;
+    const char* picture;
+    Vec2 at;
+    float fallX;
+};
+const Rock kRocks[3] = {
+    {&L1::rock1, "L1_rock1.png", {317, 327}, 315},
+    {&L1::rock2, "L1_rock2.png", {446, 428}, 490},
+    {&L1::rock3, "L1_rock3.png", {293, 518}, 293},
+};
+constexpr int kRockZ = 110;
 constexpr float kLeafFallX = 287;
 constexpr float kKeysFallX = 351;
 const Vec2 kKeysStars{374, 390};
@@ -74,61 +126,91 @@ const Vec2 kCollarStars{500, 413};
 // Where cut nails fall to, nail 1..3 of every leg.
 const float kNailFallX[3] = {300, 369, 458};
 
-// Dirt bursts, patch 1..4.
-const Vec2 kDirtBurst[4] = {{640, 481}, {275, 548}, {451, 366}, {451, 366}};
+// The four dirty patches: picture, place, the burst called when the patch is almost clean, and
+// where its stars appear.
+struct Patch {
+    Sprite* L1::*sprite;
+    const char* picture;
+    Vec2 at;
+    void (L1::*burst)();
+    Vec2 burstAt;
+};
+const Patch kPatches[4] = {
+    {&L1::dirt1, "L1_dirty_part_01.png", {519.8f, 649.8f}, &L1::Dirty1Paticle, {640, 481}},
+    {&L1::dirt2, "L1_dirty_part_02.png", {443.9f, 614.8f}, &L1::Dirty2Paticle, {275, 548}},
+    {&L1::dirt3, "L1_dirty_part_03.png", {520.8f, 536.0f}, &L1::Dirty3Paticle, {451, 366}},
+    {&L1::dirt4, "L1_dirty_part_04.png", {481.8f, 551.9f}, &L1::Dirty4Paticle, {451, 366}},
+};
+constexpr int kPatchZ = 10;
+
+// Row n (1-based) of a table, read through one of its sprite fields; null outside the table.
+template <class Row, std::size_t N>
+Sprite* spriteOf(const L1& level, const Row (&rows)[N], Sprite* L1::*Row::*field, int n) {
+    return n >= 1 && n <= int(N) ? level.*(rows[n - 1].*field) : nullptr;
+}
 
 }  // namespace
 
 // One leg of the nail stage; the four differ only in these values.
 struct LevelScreen1::Leg {
-    bool LevelScreen1::*stage;
+    bool L1::*stage;
     int toolCode;
-    Sprite* LevelScreen1::*trigger;
-    void (LevelScreen1::*open)(float);
-    Sprite* LevelScreen1::*leg;
-    Sprite* LevelScreen1::*nails[3];
-    bool LevelScreen1::*closeArmed;
-    void (LevelScreen1::*close)(float);
-    Sprite* LevelScreen1::*alsoHidden;  // the dog's nail that leaves with this close-up
+    Sprite* L1::*trigger;  // the dog's nail the tool's tip must reach
+    void (L1::*open)(float);
+    Sprite* L1::*leg;
+    Sprite* L1::*nails[3];
+    bool L1::*closeArmed;
+    void (L1::*close)(float);
+    Sprite* L1::*alsoHidden;  // the dog's nail that leaves with this close-up
+    Vec2 legAt;               // design places of the leg and its nails in the close-up
+    Vec2 nailsAt[3];
 };
 
 const LevelScreen1::Leg LevelScreen1::kLegs[4] = {
-    {&LevelScreen1::nailStage1,
+    {&L1::nailStage1,
      8,
-     &LevelScreen1::dogNail1,
-     &LevelScreen1::NailPopupOpen,
-     &LevelScreen1::leg1,
-     {&LevelScreen1::leg1Nail1, &LevelScreen1::leg1Nail2, &LevelScreen1::leg1Nail3},
-     &LevelScreen1::nailCloseArmed1,
-     &LevelScreen1::NailPopupClose,
-     nullptr},
-    {&LevelScreen1::nailStage2,
+     &L1::dogNail1,
+     &L1::NailPopupOpen,
+     &L1::leg1,
+     {&L1::leg1Nail1, &L1::leg1Nail2, &L1::leg1Nail3},
+     &L1::nailCloseArmed1,
+     &L1::NailPopupClose,
+     nullptr,
+     {384, 442},
+     {{297, 406}, {368, 398}, {457, 393}}},
+    {&L1::nailStage2,
      10,
-     &LevelScreen1::dogNail2,
-     &LevelScreen1::NailPopupOpen2,
-     &LevelScreen1::leg2,
-     {&LevelScreen1::leg2Nail1, &LevelScreen1::leg2Nail2, &LevelScreen1::leg2Nail3},
-     &LevelScreen1::nailCloseArmed2,
-     &LevelScreen1::NailPopupClose2,
-     &LevelScreen1::dogNail1},
-    {&LevelScreen1::nailStage3,
+     &L1::dogNail2,
+     &L1::NailPopupOpen2,
+     &L1::leg2,
+     {&L1::leg2Nail1, &L1::leg2Nail2, &L1::leg2Nail3},
+     &L1::nailCloseArmed2,
+     &L1::NailPopupClose2,
+     &L1::dogNail1,
+     {384, 443},
+     {{317, 389}, {400, 393}, {468, 395}}},
+    {&L1::nailStage3,
      12,
-     &LevelScreen1::dogNail3,
-     &LevelScreen1::NailPopupOpen3,
-     &LevelScreen1::leg3,
-     {&LevelScreen1::leg3Nail1, &LevelScreen1::leg3Nail2, &LevelScreen1::leg3Nail3},
-     &LevelScreen1::nailCloseArmed3,
-     &LevelScreen1::NailPopupClose3,
-     &LevelScreen1::dogNail2},
-    {&LevelScreen1::nailStage4,
+     &L1::dogNail3,
+     &L1::NailPopupOpen3,
+     &L1::leg3,
+     {&L1::leg3Nail1, &L1::leg3Nail2, &L1::leg3Nail3},
+     &L1::nailCloseArmed3,
+     &L1::NailPopupClose3,
+     &L1::dogNail2,
+     {384, 443},
+     {{317, 389}, {400, 393}, {468, 395}}},
+    {&L1::nailStage4,
      14,
-     &LevelScreen1::dogNail3,
-     &LevelScreen1::NailPopupOpen4,
-     &LevelScreen1::leg4,
-     {&LevelScreen1::leg4Nail1, &LevelScreen1::leg4Nail2, &LevelScreen1::leg4Nail3},
-     &LevelScreen1::nailCloseArmed4,
-     &LevelScreen1::NailPopupClose4,
-     &LevelScreen1::dogNail3},
+     &L1::dogNail3,
+     &L1::NailPopupOpen4,
+     &L1::leg4,
+     {&L1::leg4Nail1, &L1::leg4Nail2, &L1::leg4Nail3},
+     &L1::nailCloseArmed4,
+     &L1::NailPopupClose4,
+     &L1::dogNail3,
+     {384, 438},
+     {{297, 399}, {368, 389}, {446, 377}}},
 };
 
 LevelScreen1::LevelScreen1() : LevelFrame(LevelTraits{1, true, true}) {}
@@ -140,33 +222,28 @@ std::unique_ptr<engine::Scene> LevelScreen1::makeSameLevel() const {
 // ---- lookups ----------------------------------------------------------------------------------
 
 Sprite* LevelScreen1::louse(int n) const {
-    Sprite* const all[5] = {louse1, louse2, louse3, louse4, louse5};
-    return n >= 1 && n <= 5 ? all[n - 1] : nullptr;
+    return spriteOf(*this, kLice, &Louse::live, n);
 }
 Sprite* LevelScreen1::deadLouse(int n) const {
-    Sprite* const all[5] = {deadLouse1, deadLouse2, deadLouse3, deadLouse4, deadLouse5};
-    return n >= 1 && n <= 5 ? all[n - 1] : nullptr;
+    return spriteOf(*this, kLice, &Louse::dead, n);
 }
 Sprite* LevelScreen1::leaf(int n) const {
-    Sprite* const all[7] = {leaf1, leaf2, leaf3, leaf4, leaf5, leaf6, leaf7};
-    return n >= 1 && n <= 7 ? all[n - 1] : nullptr;
+    return spriteOf(*this, kLeaves, &Leaf::sprite, n);
 }
 Sprite* LevelScreen1::rock(int n) const {
-    Sprite* const all[3] = {rock1, rock2, rock3};
-    return n >= 1 && n <= 3 ? all[n - 1] : nullptr;
+    return spriteOf(*this, kRocks, &Rock::sprite, n);
 }
 Sprite* LevelScreen1::dirt(int n) const {
-    Sprite* const all[4] = {dirt1, dirt2, dirt3, dirt4};
-    return n >= 1 && n <= 4 ? all[n - 1] : nullptr;
+    return spriteOf(*this, kPatches, &Patch::sprite, n);
 }
 Sprite* LevelScreen1::leg(int k) const {
-    return k >= 1 && k <= 4 ? this->*kLegs[k - 1].leg : nullptr;
+    return spriteOf(*this, kLegs, &Leg::leg, k);
 }
 Sprite* LevelScreen1::legNail(int k, int n) const {
     return k >= 1 && k <= 4 && n >= 1 && n <= 3 ? this->*kLegs[k - 1].nails[n - 1] : nullptr;
 }
 Sprite* LevelScreen1::legTrigger(int k) const {
-    return k >= 1 && k <= 4 ? this->*kLegs[k - 1].trigger : nullptr;
+    return spriteOf(*this, kLegs, &Leg::trigger, k);
 }
 bool LevelScreen1::nailStage(int k) const {
     return k >= 1 && k <= 4 && this->*kLegs[k - 1].stage;
@@ -178,12 +255,6 @@ Vec2 LevelScreen1::nailFingerFor(const engine::Node* target) const {
     return target->position() - scaling().crossed(kNailTool.probeOffset);
 }
 
-kit::Tool LevelScreen1::combTool() const {
-    return {&kComb, combIcon, combHand, nullptr};
-}
-kit::Tool LevelScreen1::tool2Tool() const {
-    return {&kTool2, tool2Icon, tool2Hand, nullptr};
-}
 kit::Tool LevelScreen1::nailTool() const {
     return {&kNailTool, nailToolIcon, nailToolHand, nailProbe};
 }
@@ -257,10 +328,8 @@ void LevelScreen1::buildDogAndPanel() {
     dogNail1 = kit::addScaled(this, s, "L1_dog_nail_01.png", {461.9f, 229.5f}, 10);
     dogNail2 = kit::addScaled(this, s, "L1_dog_nail_02.png", {500.8f, 230.5f}, 10);
     dogNail3 = kit::addScaled(this, s, "L1_dog_nail_03.png", {533.8f, 234.5f}, 10);
-    dirt1 = kit::addScaled(this, s, "L1_dirty_part_01.png", {519.8f, 649.8f}, 10);
-    dirt2 = kit::addScaled(this, s, "L1_dirty_part_02.png", {443.9f, 614.8f}, 10);
-    dirt3 = kit::addScaled(this, s, "L1_dirty_part_03.png", {520.8f, 536.0f}, 10);
-    dirt4 = kit::addScaled(this, s, "L1_dirty_part_04.png", {481.8f, 551.9f}, 10);
+    for (const Patch& patch : kPatches)
+        this->*patch.sprite = kit::addScaled(this, s, patch.picture, patch.at, kPatchZ);
 
     combIcon = kit::addScaled(this, s, "Comb_tool.png", kComb.panel, 60);
     kit::pulse(combIcon, s);
@@ -274,21 +343,18 @@ void LevelScreen1::buildLicePopup() {
     const kit::Scaling s = scaling();
     licePopupBg = kit::addScaled(this, s, "popup_bg.png", kCentre, 100, true);
     licePopupBack = kit::addScaled(this, s, "L1_licesBack.png", {384, 420}, 101, true);
-    licePopupClose = kit::addScaled(this, s, "closeBtn.png", kCloseSpot, 102);
-    licePopupClose->setOpacity(kCloseDim);
-    licePopupClose->setVisible(false);
+    licePopupClose = kit::addCloseButton(this, s, kCloseSpot, kCloseZ);
     hairFront = kit::addScaled(this, s, "L1_hairFront.png", {384, 420}, 105, true);
     hairFrontCat = kit::addScaled(this, s, "L1_hairFrontCat.png", {384, 420}, 104, true);
 
-    Sprite** lives[5] = {&louse1, &louse2, &louse3, &louse4, &louse5};
-    Sprite** deads[5] = {&deadLouse1, &deadLouse2, &deadLouse3, &deadLouse4, &deadLouse5};
     for (int i = 0; i < 5; ++i) {
+        const Louse& row = kLice[i];
         char live[24], dead[24];
         std::snprintf(live, sizeof live, "L1_lice%d.png", i + 1);
         std::snprintf(dead, sizeof dead, "L1_liceDead%d.png", i + 1);
-        *lives[i] = kit::addScaled(this, s, live, kCrawls[i].start, kCrawls[i].z, true);
-        *deads[i] = kit::addScaled(this, s, dead, kCrawls[i].start, kCrawls[i].z, true);
-        crawl(*lives[i], *deads[i], i);
+        this->*row.live = kit::addScaled(this, s, live, row.start, row.z, true);
+        this->*row.dead = kit::addScaled(this, s, dead, row.start, row.z, true);
+        crawl(this->*row.live, this->*row.dead, i);
     }
 }
 
@@ -298,8 +364,7 @@ void LevelScreen1::crawl(Sprite* live, Sprite* dead, int n) {
     const kit::Scaling s = scaling();
     for (Sprite* louseSprite : {live, dead}) {
         std::vector<engine::ActionPtr> legs;
-        for (const auto& m : kCrawls[n].moves)
-            legs.push_back(engine::moveTo(m.seconds, s.at(m.to)));
+        for (const auto& m : kLice[n].moves) legs.push_back(engine::moveTo(m.seconds, s.at(m.to)));
         louseSprite->runAction(engine::repeatForever(engine::sequence(std::move(legs))));
     }
 }
@@ -311,22 +376,14 @@ void LevelScreen1::buildKeysPopup() {
     tool2Hand = kit::addScaled(this, s, "tool_02.png", kTool2.panel, 60, true);
     keyPopupBg = kit::addScaled(this, s, "popup_bg.png", kCentre, 100, true);
     keyPopupBack = kit::addScaled(this, s, "L1_finding_key_back.png", {384, 420}, 101, true);
-    keyPopupClose = kit::addScaled(this, s, "closeBtn.png", kCloseSpot, 102);
-    keyPopupClose->setOpacity(kCloseDim);
-    keyPopupClose->setVisible(false);
+    keyPopupClose = kit::addCloseButton(this, s, kCloseSpot, kCloseZ);
     holeHint = kit::addScaled(this, s, "Left_Hand.png", {620, 100}, 15, true);
     kit::bob(holeHint, s, {610, 100}, {620, 100});
     keys = kit::addScaled(this, s, "L1_keys.png", {383, 425}, 105, true);
-    leaf1 = kit::addScaled(this, s, "L1_leaf1.png", {410, 361}, 106, true);
-    leaf2 = kit::addScaled(this, s, "L1_leaf2.png", {481, 466}, 106, true);
-    leaf3 = kit::addScaled(this, s, "L1_leaf3.png", {302, 377}, 107, true);
-    leaf4 = kit::addScaled(this, s, "L1_leaf4.png", {367, 438}, 107, true);
-    leaf5 = kit::addScaled(this, s, "L1_leaf5.png", {393, 535}, 108, true);
-    leaf6 = kit::addScaled(this, s, "L1_leaf6.png", {310, 510}, 108, true);
-    leaf7 = kit::addScaled(this, s, "L1_leaf7.png", {287, 427}, 109, true);
-    rock1 = kit::addScaled(this, s, "L1_rock1.png", {317, 327}, 110, true);
-    rock2 = kit::addScaled(this, s, "L1_rock2.png", {446, 428}, 110, true);
-    rock3 = kit::addScaled(this, s, "L1_rock3.png", {293, 518}, 110, true);
+    for (const Leaf& row : kLeaves)
+        this->*row.sprite = kit::addScaled(this, s, row.picture, row.at, row.z, true);
+    for (const Rock& row : kRocks)
+        this->*row.sprite = kit::addScaled(this, s, row.picture, row.at, kRockZ, true);
     rockHint = kit::addScaled(this, s, "Down_Hand.png", {450, 570}, 115, true);
     kit::bob(rockHint, s, {450, 560}, {450, 570});
     collarIcon = kit::addScaled(this, s, "colarPanel.png", {106, 465}, 60);
@@ -343,30 +400,19 @@ void LevelScreen1::buildNailPopup() {
     kit::parkProbe(nailProbe);
     nailPopupBg = kit::addScaled(this, s, "popup_bg.png", kCentre, 100, true);
     nailPopupBack = kit::addScaled(this, s, "L1_popup_bg.png", {384, 420}, 101, true);
-    nailPopupClose = kit::addScaled(this, s, "closeBtn.png", kCloseSpot, 102);
-    nailPopupClose->setOpacity(kCloseDim);
-    nailPopupClose->setVisible(false);
+    nailPopupClose = kit::addCloseButton(this, s, kCloseSpot, kCloseZ);
     magnifier = kit::addScaled(this, s, "L1_magnifier.png", {384, 397}, 105, true);
     nailHint = kit::addScaled(this, s, "Down_Hand.png", {496, 327}, 15, true);
     kit::bob(nailHint, s, {496, 317}, {496, 327});
 
-    struct LegRow {
-        Vec2 leg;
-        Vec2 nails[3];
-    };
-    const LegRow rows[4] = {
-        {{384, 442}, {{297, 406}, {368, 398}, {457, 393}}},
-        {{384, 443}, {{317, 389}, {400, 393}, {468, 395}}},
-        {{384, 443}, {{317, 389}, {400, 393}, {468, 395}}},
-        {{384, 438}, {{297, 399}, {368, 389}, {446, 377}}},
-    };
     for (int k = 0; k < 4; ++k) {
+        const Leg& row = kLegs[k];
         char name[32];
         std::snprintf(name, sizeof name, "L1_leg_0%d.png", k + 1);
-        this->*kLegs[k].leg = kit::addScaled(this, s, name, rows[k].leg, 106, true);
+        this->*row.leg = kit::addScaled(this, s, name, row.legAt, 106, true);
         for (int n = 0; n < 3; ++n) {
             std::snprintf(name, sizeof name, "L1_leg_0%d_nail_0%d.png", k + 1, n + 1);
-            this->*kLegs[k].nails[n] = kit::addScaled(this, s, name, rows[k].nails[n], 107, true);
+            this->*row.nails[n] = kit::addScaled(this, s, name, row.nailsAt[n], 107, true);
         }
     }
 }
@@ -383,85 +429,49 @@ void LevelScreen1::buildSponge() {
 // ---- touch dispatch -------------------------------------------------------------------------
 
 void LevelScreen1::levelTouchBegan() {
-    if (combStage) combBegan();
+    if (combStage) kit::closeUpToolBegan(*this, kCombToLice);
     if (liceStage) liceBegan();
-    if (liceCloseArmed) liceCloseBegan();
-    if (tool2Stage) tool2Began();
+    if (liceCloseArmed)
+        kit::tapClose(*this, licePopupClose, &LevelScreen1::CombPopupClose, liceCloseArmed);
+    if (tool2Stage) kit::closeUpToolBegan(*this, kTool2ToHole);
     if (keyPopupStage) pileBegan();
-    if (keyCloseArmed) keyCloseBegan();
+    if (keyCloseArmed)
+        kit::tapClose(*this, keyPopupClose, &LevelScreen1::Tool2PopupClose, keyCloseArmed);
     if (collarStage) collarBegan();
     for (int k = 0; k < 4; ++k) {
-        if (this->*kLegs[k].stage) nailToolBegan(k);
-        if (this->*kLegs[k].closeArmed) nailCloseBegan(k);
+        const Leg& row = kLegs[k];
+        if (this->*row.stage) {
+            kit::pickUpAt(*this, nailTool(), nailHint, activeTool, row.toolCode);
+        }
+        if (this->*row.closeArmed) {
+            kit::tapClose(*this, nailPopupClose, row.close, this->*row.closeArmed);
+        }
     }
     if (spongeStage) spongeBegan();
 }
 
+// Only one tool is held at a time; each block is the held tool's.
 void LevelScreen1::levelTouchMoved() {
-    if (activeTool == kCombCode) {
-        combMoved();
-    } else if (activeTool == kTool2Code) {
-        tool2Moved();
-    } else if (activeTool == kSpongeCode) {
-        spongeMoved();
-    } else {
-        for (int k = 0; k < 4; ++k) {
-            if (activeTool == kLegs[k].toolCode) nailMoved(k);
-        }
-    }
+    if (activeTool == kCombCode) kit::closeUpToolMoved(*this, kCombToLice);
+    if (activeTool == kTool2Code) kit::closeUpToolMoved(*this, kTool2ToHole);
+    if (activeTool == kSpongeCode) spongeMoved();
+    for (int k = 0; k < 4; ++k)
+        if (activeTool == kLegs[k].toolCode) nailMoved(k);
 }
 
 void LevelScreen1::levelTouchEnded() {
-    if (activeTool == kCombCode) {
-        combEnded();
-    } else if (activeTool == kTool2Code) {
-        tool2Ended();
-    } else if (activeTool == kSpongeCode) {
-        spongeEnded();
-    } else {
-        for (int k = 0; k < 4; ++k) {
-            if (activeTool == kLegs[k].toolCode) {
-                nailEnded(k);
-                break;
-            }
-        }
-    }
+    if (activeTool == kCombCode) kit::closeUpToolEnded(*this, kCombToLice);
+    if (activeTool == kTool2Code) kit::closeUpToolEnded(*this, kTool2ToHole);
+    if (activeTool == kSpongeCode) spongeEnded();
+    for (int k = 0; k < 4; ++k)
+        if (activeTool == kLegs[k].toolCode) nailEnded(k);
 }
 
 // ---- stage 1: the comb and the lice ---------------------------------------------------------
 
-void LevelScreen1::combBegan() {
-    if (!kit::tapped(combIcon, touchPoint)) return;
-    kit::pickUp(*this, combTool(), activeTool, kCombCode);
-    liceHint->setVisible(true);
-}
-
-void LevelScreen1::combMoved() {
-    kit::followFinger(combTool(), touchPoint, scaling());
-    if (kit::touches(combHand, liceOverlay)) {
-        liceHint->setVisible(false);
-        scheduleOnce(&LevelScreen1::CombPopupOpen, 0.5f);
-        combReachedLice = 1;
-        combStage = false;
-    }
-}
-
-void LevelScreen1::combEnded() {
-    if (combReachedLice == 1) {
-        combIcon->stopAllActions();
-    } else {
-        kit::pulse(combIcon, scaling());
-    }
-    liceHint->setVisible(false);
-    kit::putDown(combTool(), scaling());
-    activeTool = 0;
-}
-
 void LevelScreen1::CombPopupOpen(float) {
-    lockSettingsMenu();
-    for (Sprite* sp : {licePopupBg, licePopupBack, licePopupClose, hairFront, hairFrontCat})
-        sp->setVisible(true);
-    for (int n = 1; n <= 5; ++n) louse(n)->setVisible(true);
+    kit::openCloseUp(*this, {licePopupBg, licePopupBack, licePopupClose, hairFront, hairFrontCat,
+                             louse1, louse2, louse3, louse4, louse5});
     liceStage = true;
 }
 
@@ -479,76 +489,27 @@ void LevelScreen1::liceBegan() {
 }
 
 void LevelScreen1::DeadLiceShowNHide(float) {
-    bool allDead = true;
     for (int n = 1; n <= 5; ++n) {
-        if (louseKilled[n - 1] == 1) {
-            deadLouse(n)->setVisible(true);
-            deadLouse(n)->runAction(engine::scaleTo(0.2f, 0.0f));
-        } else {
-            allDead = false;
-        }
+        if (louseKilled[n - 1] != 1) continue;
+        deadLouse(n)->setVisible(true);
+        deadLouse(n)->runAction(engine::scaleTo(0.2f, 0.0f));
     }
-    if (!allDead) return;
-    liceCloseArmed = true;
-    licePopupClose->setOpacity(255);
-    kit::pulse(licePopupClose, scaling());
-}
-
-void LevelScreen1::liceCloseBegan() {
-    if (!kit::tapped(licePopupClose, touchPoint)) return;
-    clickedSound();
-    scheduleOnce(&LevelScreen1::CombPopupClose, 0.1f);
-    liceCloseArmed = false;
+    if (kit::allDone(louseKilled)) kit::armClose(licePopupClose, liceCloseArmed, scaling());
 }
 
 void LevelScreen1::CombPopupClose(float) {
-    unlockSettingsMenu();
-    for (Sprite* sp :
-         {licePopupBg, licePopupBack, licePopupClose, liceOverlay, hairFront, hairFrontCat})
-        sp->setVisible(false);
-    for (int n = 1; n <= 5; ++n) {
-        louse(n)->setVisible(false);
-        deadLouse(n)->setVisible(false);
-    }
+    kit::closeCloseUp(*this, {licePopupBg, licePopupBack, licePopupClose, liceOverlay, hairFront,
+                              hairFrontCat, louse1, deadLouse1, louse2, deadLouse2, louse3,
+                              deadLouse3, louse4, deadLouse4, louse5, deadLouse5});
     tool2Stage = true;
     kit::pulse(tool2Icon, scaling());
 }
 
 // ---- stage 2: tool 2 and the keys -----------------------------------------------------------
 
-void LevelScreen1::tool2Began() {
-    if (!kit::tapped(tool2Icon, touchPoint)) return;
-    kit::pickUp(*this, tool2Tool(), activeTool, kTool2Code);
-    holeHint->setVisible(true);
-}
-
-void LevelScreen1::tool2Moved() {
-    kit::followFinger(tool2Tool(), touchPoint, scaling());
-    if (kit::touches(tool2Hand, holeCover)) {
-        holeHint->setVisible(false);
-        scheduleOnce(&LevelScreen1::Tool2PopupOpen, 0.5f);
-        tool2ReachedHole = 1;
-        tool2Stage = false;
-    }
-}
-
-void LevelScreen1::tool2Ended() {
-    if (tool2ReachedHole == 1) {
-        tool2Icon->stopAllActions();
-    } else {
-        kit::pulse(tool2Icon, scaling());
-    }
-    holeHint->setVisible(false);
-    kit::putDown(tool2Tool(), scaling());
-    activeTool = 0;
-}
-
 void LevelScreen1::Tool2PopupOpen(float) {
-    lockSettingsMenu();
-    for (Sprite* sp : {keyPopupBg, keyPopupBack, keyPopupClose, keys}) sp->setVisible(true);
-    for (int n = 1; n <= 7; ++n) leaf(n)->setVisible(true);
-    for (int n = 1; n <= 3; ++n) rock(n)->setVisible(true);
-    rockHint->setVisible(true);
+    kit::openCloseUp(*this, {keyPopupBg, keyPopupBack, keyPopupClose, keys, leaf1, leaf2, leaf3,
+                             leaf4, leaf5, leaf6, leaf7, rock1, rock2, rock3, rockHint});
     keyPopupStage = true;
 }
 
@@ -558,39 +519,31 @@ void LevelScreen1::pileBegan() {
     for (int n = 3; n >= 1; --n) {
         if (!kit::tapped(rock(n), touchPoint)) continue;
         BellSound();
-        kit::fallAway(rock(n), s, kRockFallX[n - 1]);
+        kit::fallAway(rock(n), s, kRocks[n - 1].fallX);
         rockGone[n - 1] = 1;
         rockHint->setVisible(false);
     }
     // Leaves from the top of the pile down: leaf n only once the rocks and leaves 7..n+1 are gone.
-    using LeafHide = void (LevelScreen1::*)(float);
-    const LeafHide hides[7] = {&LevelScreen1::Leaf1Hide, &LevelScreen1::Leaf2Hide,
-                               &LevelScreen1::Leaf3Hide, &LevelScreen1::Leaf4Hide,
-                               &LevelScreen1::Leaf5Hide, &LevelScreen1::Leaf6Hide,
-                               &LevelScreen1::Leaf7Hide};
-    auto rocksGone = [this] { return rockGone[0] == 1 && rockGone[1] == 1 && rockGone[2] == 1; };
     auto leavesAboveGone = [this](int n) {
         for (int above = n + 1; above <= 7; ++above)
             if (leafGone[above - 1] != 1) return false;
         return true;
     };
     for (int n = 7; n >= 1; --n) {
-        if (!rocksGone() || !leavesAboveGone(n) || !kit::tapped(leaf(n), touchPoint)) continue;
+        if (!kit::allDone(rockGone) || !leavesAboveGone(n) || !kit::tapped(leaf(n), touchPoint))
+            continue;
         BellSound();
         kit::fallAway(leaf(n), s, kLeafFallX);
-        scheduleOnce(hides[n - 1], 0.3f);
+        scheduleOnce(kLeaves[n - 1].hide, 0.3f);
     }
-    if (rocksGone() && leavesAboveGone(0) && kit::tapped(keys, touchPoint)) {
+    const bool pileGone = kit::allDone(rockGone) && kit::allDone(leafGone);
+    if (pileGone && kit::tapped(keys, touchPoint)) {
         BellSound();
         kit::fallAway(keys, s, kKeysFallX);
         starsEmitter = kit::addStars(this, s, kSuccessStars, kKeysStars);
         keysFound = 1;
     }
-    if (rocksGone() && leavesAboveGone(0) && keysFound == 1) {
-        keyCloseArmed = true;
-        keyPopupClose->setOpacity(255);
-        kit::pulse(keyPopupClose, s);
-    }
+    if (pileGone && keysFound == 1) kit::armClose(keyPopupClose, keyCloseArmed, s);
 }
 
 void LevelScreen1::leafHidden(int n) {
@@ -618,19 +571,9 @@ void LevelScreen1::Leaf7Hide(float) {
     leafHidden(7);
 }
 
-void LevelScreen1::keyCloseBegan() {
-    if (!kit::tapped(keyPopupClose, touchPoint)) return;
-    clickedSound();
-    scheduleOnce(&LevelScreen1::Tool2PopupClose, 0.1f);
-    keyCloseArmed = false;
-}
-
 void LevelScreen1::Tool2PopupClose(float) {
-    unlockSettingsMenu();
-    for (Sprite* sp : {keyPopupBg, keyPopupBack, keyPopupClose, keys}) sp->setVisible(false);
-    for (int n = 1; n <= 7; ++n) leaf(n)->setVisible(false);
-    for (int n = 1; n <= 3; ++n) rock(n)->setVisible(false);
-    holeCover->setVisible(false);
+    kit::closeCloseUp(*this, {keyPopupBg, keyPopupBack, keyPopupClose, keys, leaf1, leaf2, leaf3,
+                              leaf4, leaf5, leaf6, leaf7, rock1, rock2, rock3, holeCover});
     tool2Stage = false;
     keyPopupStage = false;
     keyCloseArmed = false;
@@ -651,37 +594,28 @@ void LevelScreen1::collarBegan() {
     scheduleOnce(&LevelScreen1::NailTrue, 1.0f);
 }
 
-void LevelScreen1::NailTrue(float) {
-    combStage = false;
-    liceStage = false;
-    liceCloseArmed = false;
-    tool2Stage = false;
-    keyPopupStage = false;
-    keyCloseArmed = false;
+void LevelScreen1::endStagesToCollar() {
+    combStage = liceStage = liceCloseArmed = false;
+    tool2Stage = keyPopupStage = keyCloseArmed = false;
     collarStage = false;
+}
+
+void LevelScreen1::NailTrue(float) {
+    endStagesToCollar();
     nailStage1 = true;
     kit::pulse(nailToolIcon, scaling());
 }
 
-void LevelScreen1::nailToolBegan(int k) {
-    if (!kit::tapped(nailToolIcon, touchPoint)) return;
-    kit::pickUp(*this, nailTool(), activeTool, kLegs[k].toolCode);
-    nailHint->setVisible(true);
-}
-
 void LevelScreen1::nailMoved(int k) {
-    const Leg& legRow = kLegs[k];
+    const Leg& row = kLegs[k];
     const kit::Scaling s = scaling();
     kit::followFinger(nailTool(), touchPoint, s);
-    if (kit::touches(nailProbe, this->*legRow.trigger)) {
-        nailHint->setVisible(false);
-        scheduleOnce(legRow.open, 0.1f);
-        nailPopupShown[k] = 1;
-    }
+    kit::reachToOpen(*this, nailProbe, this->*row.trigger, nailHint, row.open, 0.1f,
+                     nailPopupShown[k]);
     if (nailPopupShown[k] == 1) {
         // One cut per move: the first nail the tip meets, in the order 1, 2, 3.
         for (int n = 0; n < 3; ++n) {
-            Sprite* nail = this->*legRow.nails[n];
+            Sprite* nail = this->*row.nails[n];
             if (!kit::touches(nailProbe, nail)) continue;
             loadparticals();
             kit::fallAway(nail, s, kNailFallX[n]);
@@ -689,41 +623,29 @@ void LevelScreen1::nailMoved(int k) {
             break;
         }
     }
-    if (nailCut[k][0] == 1 && nailCut[k][1] == 1 && nailCut[k][2] == 1) {
-        this->*legRow.closeArmed = true;
-        nailPopupClose->setOpacity(255);
-        kit::pulse(nailPopupClose, s);
+    if (kit::allDone(nailCut[k])) {
+        kit::armClose(nailPopupClose, this->*row.closeArmed, s);
         nailToolIcon->setVisible(true);
         nailToolHand->setVisible(false);
     }
 }
 
+// Legs 1-3 leave the tool pulsing after every drag; after the last leg is done it stays still.
 void LevelScreen1::nailEnded(int k) {
-    nailHint->setVisible(false);
-    nailToolIcon->setVisible(true);
-    nailToolHand->setVisible(false);
-    const bool lastLegDone =
-        k == 3 && nailCut[3][0] == 1 && nailCut[3][1] == 1 && nailCut[3][2] == 1;
-    if (lastLegDone) {
-        nailToolIcon->stopAllActions();
-    } else {
-        kit::pulse(nailToolIcon, scaling());
-    }
-    activeTool = 0;
+    const bool lastLegDone = k == 3 && kit::allDone(nailCut[3]);
+    kit::letGo(nailTool(), nailHint, lastLegDone, scaling(), activeTool);
 }
 
 void LevelScreen1::loadparticals() {
-    nailToolAnimation = engine::makeAnimation({"nail_tool_02.png", "nail_tool_01.png"}, 0.1f);
-    nailToolAnimate = engine::animate(nailToolAnimation);
-    nailToolHand->runAction(nailToolAnimate);
-    if (MUSIC == 1) engine::audio().playEffect("Twizzer.mp3", false, 1.0f, 0.0f, 1.0f);
+    kit::flipOnce(nailToolHand, "nail_tool_02.png", "nail_tool_01.png", nailToolAnimation,
+                  nailToolAnimate);
+    kit::playEffect("Twizzer.mp3");
 }
 
 void LevelScreen1::openLegPopup(int k) {
-    lockSettingsMenu();
-    for (Sprite* sp : {nailPopupBg, nailPopupBack, nailPopupClose, magnifier}) sp->setVisible(true);
-    (this->*kLegs[k].leg)->setVisible(true);
-    for (int n = 0; n < 3; ++n) (this->*kLegs[k].nails[n])->setVisible(true);
+    const Leg& row = kLegs[k];
+    kit::openCloseUp(*this, {nailPopupBg, nailPopupBack, nailPopupClose, magnifier, this->*row.leg,
+                             this->*row.nails[0], this->*row.nails[1], this->*row.nails[2]});
 }
 void LevelScreen1::NailPopupOpen(float) {
     openLegPopup(0);
@@ -738,38 +660,22 @@ void LevelScreen1::NailPopupOpen4(float) {
     openLegPopup(3);
 }
 
-void LevelScreen1::nailCloseBegan(int k) {
-    if (!kit::tapped(nailPopupClose, touchPoint)) return;
-    clickedSound();
-    scheduleOnce(kLegs[k].close, 0.1f);
-    this->*kLegs[k].closeArmed = false;
-}
-
 void LevelScreen1::closeLegPopup(int k) {
-    const Leg& legRow = kLegs[k];
-    unlockSettingsMenu();
-    nailPopupBg->setVisible(false);
-    nailPopupBack->setVisible(false);
-    nailPopupClose->setVisible(false);
-    nailPopupClose->setOpacity(kCloseDim);
-    nailPopupClose->stopAllActions();
-    magnifier->setVisible(false);
-    if (legRow.alsoHidden) (this->*legRow.alsoHidden)->setVisible(false);
-    nailHint->setVisible(false);
-    (this->*legRow.leg)->setVisible(false);
-    for (int n = 0; n < 3; ++n) (this->*legRow.nails[n])->setVisible(false);
+    const Leg& row = kLegs[k];
+    kit::closeCloseUp(
+        *this, {nailPopupBg, nailPopupBack, nailPopupClose, magnifier, nailHint, this->*row.leg,
+                this->*row.nails[0], this->*row.nails[1], this->*row.nails[2]});
+    kit::dimClose(nailPopupClose);
+    if (row.alsoHidden) (this->*row.alsoHidden)->setVisible(false);
     if (k < 3) {
-        this->*legRow.stage = false;
+        this->*row.stage = false;
         this->*kLegs[k + 1].stage = true;
         kit::pulse(nailToolIcon, scaling());
         return;
     }
     // After the last leg every earlier stage is over and the sponge is next.
-    combStage = liceStage = liceCloseArmed = false;
-    tool2Stage = keyPopupStage = keyCloseArmed = false;
-    collarStage = false;
-    nailStage1 = nailCloseArmed1 = nailStage2 = nailCloseArmed2 = false;
-    nailStage3 = nailCloseArmed3 = nailStage4 = nailCloseArmed4 = false;
+    endStagesToCollar();
+    for (const Leg& leg : kLegs) this->*leg.stage = this->*leg.closeArmed = false;
     spongeStage = true;
     kit::pulse(spongeIcon, scaling());
 }
@@ -789,11 +695,8 @@ void LevelScreen1::NailPopupClose4(float) {
 // ---- stage 5: the sponge ----------------------------------------------------------------------
 
 void LevelScreen1::spongeBegan() {
-    if (!kit::tapped(spongeIcon, touchPoint)) return;
-    kit::pickUp(*this, spongeTool(), activeTool, kSpongeCode);
-    const bool allClean =
-        dirtDone[0] == 1 && dirtDone[1] == 1 && dirtDone[2] == 1 && dirtDone[3] == 1;
-    dirtHint->setVisible(!allClean);
+    if (!kit::pickUpAt(*this, spongeTool(), nullptr, activeTool, kSpongeCode)) return;
+    dirtHint->setVisible(!kit::allDone(dirtDone));
 }
 
 void LevelScreen1::spongeMoved() {
@@ -809,49 +712,30 @@ void LevelScreen1::spongeMoved() {
     }
 }
 
+// The hint is already hidden once every patch is clean (each hit hides it), so letting go hides
+// it either way.
 void LevelScreen1::spongeEnded() {
-    spongeIcon->setVisible(true);
-    spongeHand->setVisible(false);
-    const bool allClean =
-        dirtDone[0] == 1 && dirtDone[1] == 1 && dirtDone[2] == 1 && dirtDone[3] == 1;
+    const bool allClean = kit::allDone(dirtDone);
+    kit::letGo(spongeTool(), dirtHint, allClean, scaling(), activeTool);
     if (allClean) {
         spongeStage = false;
-        spongeIcon->stopAllActions();
         scheduleOnce(&LevelFrame::LevelCompleted, 1.0f);
-    } else {
-        dirtHint->setVisible(false);
-        kit::pulse(spongeIcon, scaling());
     }
     kit::stopLoopIfOn(*this, scrubSoundOn, scrubSoundId);
-    activeTool = 0;
 }
 
 void LevelScreen1::burstOfPatch(int n) {
-    switch (n) {
-        case 1:
-            Dirty1Paticle();
-            break;
-        case 2:
-            Dirty2Paticle();
-            break;
-        case 3:
-            Dirty3Paticle();
-            break;
-        default:
-            Dirty4Paticle();
-            break;
-    }
+    const Patch& row = kPatches[n - 1];
+    (this->*row.burst)();
 }
 
 void LevelScreen1::loadSponge() {
-    spongeAnimation = engine::makeAnimation({"sponge2.png", "sponge1.png"}, 0.1f);
-    spongeAnimate = engine::animate(spongeAnimation);
-    spongeHand->runAction(spongeAnimate);
+    kit::flipOnce(spongeHand, "sponge2.png", "sponge1.png", spongeAnimation, spongeAnimate);
 }
 
 void LevelScreen1::dirtyParticle(int patch) {
-    if (MUSIC == 1) engine::audio().playEffect("Bell.mp3", false, 1.0f, 0.0f, 1.0f);
-    kit::addStars(this, scaling(), kDirtStars, kDirtBurst[patch - 1]);
+    kit::playEffect("Bell.mp3");
+    kit::addStars(this, scaling(), kDirtStars, kPatches[patch - 1].burstAt);
 }
 void LevelScreen1::Dirty1Paticle() {
     dirtyParticle(1);

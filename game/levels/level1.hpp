@@ -205,8 +205,6 @@ class LevelScreen1 : public LevelFrame {
     struct Leg;
     static const Leg kLegs[4];
 
-    kit::Tool combTool() const;
-    kit::Tool tool2Tool() const;
     kit::Tool nailTool() const;
     kit::Tool spongeTool() const;
 
@@ -217,27 +215,19 @@ class LevelScreen1 : public LevelFrame {
     void buildSponge();
     void crawl(engine::Sprite* live, engine::Sprite* dead, int n);
 
-    void combBegan();
+    // Touch blocks of the stages that are not a tool dragged onto a close-up's target (those,
+    // the comb and tool 2, and the close buttons are rows played by the tool kit).
     void liceBegan();
-    void liceCloseBegan();
-    void tool2Began();
     void pileBegan();
-    void keyCloseBegan();
     void collarBegan();
-    void nailToolBegan(int leg);
-    void nailCloseBegan(int leg);
     void spongeBegan();
-
-    void combMoved();
-    void tool2Moved();
     void nailMoved(int leg);
     void spongeMoved();
-
-    void combEnded();
-    void tool2Ended();
     void nailEnded(int leg);
     void spongeEnded();
 
+    // Every stage up to the collar is over (the nails and then the sponge are next).
+    void endStagesToCollar();
     void leafHidden(int n);
     void openLegPopup(int leg);
     void closeLegPopup(int leg);

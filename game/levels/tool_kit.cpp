@@ -49,6 +49,26 @@ void putDown(const Tool& tool, const Scaling& s) {
     if (tool.row->iconBackToPanel) tool.icon->setPosition(s.at(tool.row->panel));
 }
 
+bool pickUpAt(LevelFrame& level, const Tool& tool, engine::Sprite* hint, int& activeTool,
+              int code) {
+    if (!tapped(tool.icon, level.touchPoint)) return false;
+    pickUp(level, tool, activeTool, code);
+    if (hint) hint->setVisible(true);
+    return true;
+}
+
+void letGo(const Tool& tool, engine::Sprite* hint, bool stayStill, const Scaling& s,
+           int& activeTool) {
+    if (hint) hint->setVisible(false);
+    putDown(tool, s);
+    if (stayStill) {
+        tool.icon->stopAllActions();
+    } else {
+        pulse(tool.icon, s);
+    }
+    activeTool = 0;
+}
+
 void pulse(engine::Node* node, const Scaling& s) {
     node->runAction(engine::repeatForever(engine::sequence(
         {engine::scaleTo(0.3f, 1.1f * s.sx, 1.1f * s.sy), engine::scaleTo(0.3f, s.sx, s.sy)})));
@@ -106,6 +126,17 @@ Step fillStep(engine::Node* node, const FillSpec& row) {
     return node->opacity() == row.rewardAt ? Step::Reward : Step::Stepped;
 }
 
+void playEffect(const char* file) {
+    if (MUSIC == 1) engine::audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void flipOnce(engine::Sprite* hand, const char* first, const char* second,
+              engine::AnimationPtr& animation, engine::ActionPtr& animate) {
+    animation = engine::makeAnimation({first, second}, 0.1f);
+    animate = engine::animate(animation);
+    hand->runAction(animate);
+}
+
 void startLoopOnce(LevelFrame& level, const char* file, int& on, engine::EffectId& id) {
     if (MUSIC != 1 || on != 0) return;
     on = 1;
@@ -116,6 +147,37 @@ void stopLoopIfOn(LevelFrame& level, int& on, engine::EffectId id) {
     if (on != 1) return;
     on = 0;
     level.stopLoop(id);
+}
+
+engine::Sprite* addCloseButton(engine::Node* parent, const Scaling& s, engine::Vec2 design, int z) {
+    auto* button = addScaled(parent, s, "closeBtn.png", design, z, true);
+    button->setOpacity(kCloseDim);
+    return button;
+}
+
+void setShown(std::initializer_list<engine::Node*> nodes, bool shown) {
+    for (engine::Node* node : nodes) node->setVisible(shown);
+}
+
+void openCloseUp(LevelFrame& level, std::initializer_list<engine::Node*> parts) {
+    level.lockSettingsMenu();
+    setShown(parts, true);
+}
+
+void closeCloseUp(LevelFrame& level, std::initializer_list<engine::Node*> parts) {
+    level.unlockSettingsMenu();
+    setShown(parts, false);
+}
+
+void armClose(engine::Sprite* button, bool& armed, const Scaling& s) {
+    armed = true;
+    button->setOpacity(255);
+    pulse(button, s);
+}
+
+void dimClose(engine::Sprite* button) {
+    button->setOpacity(kCloseDim);
+    button->stopAllActions();
 }
 
 }  // namespace game::kit
