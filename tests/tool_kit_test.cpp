@@ -1,6 +1,7 @@
 // The shared tool mechanics, on a bare level with a few sprites: offsets, pulse, bob, falling
-// away, picking up and putting down, the stars of a success, the fade and fill steps and the
-// looping scrub sound.
+// away, picking up and putting down, the stars of a success, the fade and fill steps, the
+// looping scrub sound, flip-books, and a tool dragged onto a target that opens a close-up whose
+// close button is armed and tapped.
 #include "game/levels/tool_kit.hpp"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,19 @@ class KitLevel : public game::LevelFrame {
     engine::Sprite* icon = nullptr;
     engine::Sprite* hand = nullptr;
     engine::Sprite* probe = nullptr;
+    engine::Sprite* hint = nullptr;
+    engine::Sprite* target = nullptr;
+    engine::Sprite* closeButton = nullptr;
+
+    // Played by the tool-onto-a-close-up row below, through real touches.
+    int activeTool = 0;
+    int reached = 0;
+    bool stage = true;
+    bool closeArmed = false;
+    int opened = 0;
+    int closed = 0;
+    void Open(float) { ++opened; }
+    void Close(float) { ++closed; }
 
   protected:
     void initLevelState() override {}
@@ -33,11 +47,33 @@ class KitLevel : public game::LevelFrame {
         hand = game::kit::addScaled(this, s, "kit_hand.png", {100, 300}, 160, true);
         probe = addChild(engine::Sprite::create("kit_dot.png"), -1);
         game::kit::parkProbe(probe);
+        hint = game::kit::addScaled(this, s, "kit_dot.png", {400, 600}, 15, true);
+        target = game::kit::addScaled(this, s, "kit_icon.png", {500, 600}, 10);
+        closeButton = game::kit::addCloseButton(this, s, {623, 698}, 102);
     }
+    void levelTouchBegan() override;
+    void levelTouchMoved() override;
+    void levelTouchEnded() override;
     std::unique_ptr<engine::Scene> makeSameLevel() const override {
         return game::makeScreenScene<KitLevel>();
     }
 };
+
+const game::kit::ToolSpec kKitTool{"kit tool", {100, 300}, {0, 0}, {0, 0}, false, true};
+const game::kit::ToolToCloseUp<KitLevel> kKitToTarget{
+    &kKitTool,       5,    &KitLevel::icon,    &KitLevel::hand, &KitLevel::hint, &KitLevel::target,
+    &KitLevel::Open, 0.5f, &KitLevel::reached, &KitLevel::stage};
+
+void KitLevel::levelTouchBegan() {
+    if (stage) game::kit::closeUpToolBegan(*this, kKitToTarget);
+    if (closeArmed) game::kit::tapClose(*this, closeButton, &KitLevel::Close, closeArmed);
+}
+void KitLevel::levelTouchMoved() {
+    if (activeTool == kKitToTarget.code) game::kit::closeUpToolMoved(*this, kKitToTarget);
+}
+void KitLevel::levelTouchEnded() {
+    if (activeTool == kKitToTarget.code) game::kit::closeUpToolEnded(*this, kKitToTarget);
+}
 
 struct Kit {
     explicit Kit(engine::Size px = {768, 1024}) : h(px) {
@@ -246,6 +282,124 @@ TEST(ToolKitLoop, ALoopStillSoundingStopsWhenTheLevelIsLeft) {
     ASSERT_EQ(k.h.audio().loopsSounding().size(), 1u);
     k.h.backKey();
     EXPECT_TRUE(k.h.audio().loopsSounding().empty());
+}
+
+TEST(ToolKitCloseUpTool, DroppedShortItPulsesAgainOntoTheTargetItOpensTheCloseUpOnce) {
+    Kit k({1080, 1920});
+    KitLevel* l = k.level;
+    game::kit::pulse(l->icon, k.s);
+    const Vec2 panel = l->icon->position();
+    k.h.audio().clearCalls();
+
+    // Picked up at the icon: the click, the pulse stops, the hint shows.
+    k.h.touchBegan(panel);
+    EXPECT_EQ(l->activeTool, 5);
+    EXPECT_EQ(l->icon->runningActionCount(), 0u);
+    EXPECT_TRUE(l->hint->isVisible());
+    EXPECT_EQ(k.h.audio().effectsPlayed(), std::vector<std::string>{"Button Tap.wav"});
+    // Dropped short of the target: back on the panel, pulsing again, the stage still open.
+    k.h.touchMoved({300, 300});
+    expectNear(l->hand->position(), {300, 300});
+    k.h.touchEnded({300, 300});
+    EXPECT_EQ(l->activeTool, 0);
+    EXPECT_FALSE(l->hint->isVisible());
+    EXPECT_FALSE(l->hand->isVisible());
+    EXPECT_TRUE(l->icon->isVisible());
+    expectNear(l->icon->position(), panel);
+    EXPECT_EQ(l->icon->runningActionCount(), 1u);
+    EXPECT_TRUE(l->stage);
+    EXPECT_EQ(l->reached, 0);
+
+    // Onto the target, three moves over it: the hint hides, the stage closes, the close-up's
+    // timer is asked for at each move but opens it once, half a second after the first contact.
+    k.h.touchBegan(panel);
+    for (int i = 0; i < 3; ++i) {
+        k.h.touchMoved(l->target->position() + Vec2{float(i), 0});
+        k.h.step();
+    }
+    EXPECT_EQ(l->reached, 1);
+    EXPECT_FALSE(l->stage);
+    EXPECT_FALSE(l->hint->isVisible());
+    EXPECT_TRUE(l->isScheduled(&KitLevel::Open));
+    k.h.touchEnded(l->target->position());
+    EXPECT_EQ(l->icon->runningActionCount(), 0u) << "once the target was reached it stays still";
+    k.h.advance(0.5);
+    EXPECT_EQ(l->opened, 1);
+
+    // The stage is closed: a new touch on the icon picks nothing up.
+    k.h.touchBegan(panel);
+    EXPECT_EQ(l->activeTool, 0);
+    k.h.touchEnded(panel);
+}
+
+TEST(ToolKitCloseUp, OpensLockedArmsTapsClosesAndDimsAgain) {
+    Kit k;
+    KitLevel* l = k.level;
+    auto* button = l->closeButton;
+    EXPECT_EQ(button->pictureName(), "closeBtn.png");
+    EXPECT_EQ(button->opacity(), game::kit::kCloseDim);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(button->localZOrder(), 102);
+
+    game::kit::openCloseUp(*l, {button, l->hint});
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(l->hint->isVisible());
+    EXPECT_FALSE(l->settingsItem->isEnabled());
+
+    game::kit::armClose(button, l->closeArmed, k.s);
+    EXPECT_TRUE(l->closeArmed);
+    EXPECT_EQ(button->opacity(), 255);
+    EXPECT_EQ(button->runningActionCount(), 1u);
+
+    k.h.audio().clearCalls();
+    k.h.tap({100, 900});  // beside the button: nothing
+    EXPECT_TRUE(l->closeArmed);
+    EXPECT_TRUE(k.h.audio().effectsPlayed().empty());
+    k.h.tap(button->position());
+    EXPECT_FALSE(l->closeArmed);
+    EXPECT_EQ(k.h.audio().effectsPlayed(), std::vector<std::string>{"Button Tap.wav"});
+    k.h.advance(0.1);
+    EXPECT_EQ(l->closed, 1);
+    k.h.tap(button->position());  // disarmed: a second tap asks for nothing
+    k.h.advance(0.1);
+    EXPECT_EQ(l->closed, 1);
+
+    game::kit::closeCloseUp(*l, {button, l->hint});
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_FALSE(l->hint->isVisible());
+    EXPECT_TRUE(l->settingsItem->isEnabled());
+    game::kit::dimClose(button);
+    EXPECT_EQ(button->opacity(), game::kit::kCloseDim);
+    EXPECT_EQ(button->runningActionCount(), 0u);
+}
+
+TEST(ToolKitFlipBook, EachHitStartsANewOneAndItsSoundPlaysOnlyWithSoundOn) {
+    for (int music : {1, 0}) {
+        Kit k;
+        game::MUSIC = music;
+        engine::AnimationPtr animation;
+        engine::ActionPtr animate;
+        game::kit::flipOnce(k.level->hand, "kit_hand.png", "kit_icon.png", animation, animate);
+        ASSERT_TRUE(animation && animate);
+        const engine::ActionPtr first = animate;
+        game::kit::flipOnce(k.level->hand, "kit_hand.png", "kit_icon.png", animation, animate);
+        EXPECT_NE(animate, first);
+        EXPECT_EQ(k.level->hand->runningActionCount(), 2u) << "the earlier one still runs";
+        k.h.audio().clearCalls();
+        game::kit::playEffect("Twizzer.mp3");
+        EXPECT_EQ(k.h.audio().effectsPlayed().size(), music == 1 ? 1u : 0u);
+    }
+}
+
+TEST(ToolKitDone, EveryEntryMustBeOne) {
+    const int none[3] = {0, 0, 0};
+    const int some[3] = {1, 0, 1};
+    const int all[3] = {1, 1, 1};
+    const int overDone[2] = {1, 2};
+    EXPECT_FALSE(game::kit::allDone(none));
+    EXPECT_FALSE(game::kit::allDone(some));
+    EXPECT_TRUE(game::kit::allDone(all));
+    EXPECT_FALSE(game::kit::allDone(overDone));
 }
 
 }  // namespace
