@@ -2,6 +2,8 @@
 // their fixed order and the keys, and the close button that opens the collar stage.
 #include <gtest/gtest.h>
 
+#include "engine/particles.hpp"
+#include "engine/scheduler.hpp"
 #include "level1_fixture.hpp"
 
 namespace {
@@ -207,6 +209,57 @@ TEST(Level1Pile, AHiddenDeadLouseStillRingsAndItsReArmedCloseRunsBeforeTheKeysCl
     EXPECT_EQ(L->tool2Icon->runningActionCount(), 0u);
     EXPECT_TRUE(L->collarStage);
     EXPECT_TRUE(t.settingsEnabled());
+}
+
+TEST(Level1Pile, ARockALeafAndTheKeysTappedAgainWhileFallingReactAgain) {
+    KeysPopup t;
+    auto* L = t.level;
+    const auto timersOfLevel = [L] {
+        size_t n = 0;
+        for (const auto& timer : engine::scheduler().pending())
+            if (timer.key.target == L) ++n;
+        return n;
+    };
+    t.h.audio().clearCalls();
+    t.h.tap(L->rock2->position());
+    t.h.frames(3);
+    t.h.tap(L->rock2->position());  // caught on its way down
+    EXPECT_EQ(t.played("Bell.mp3"), 2u);
+    EXPECT_EQ(L->rock2->runningActionCount(), 2u) << "a second fall to the same point";
+    t.h.advance(0.5);
+    EXPECT_EQ(L->rock2->position(), t.at({490, -500}));
+    t.h.tap(L->rock1->position());
+    t.h.tap(L->rock3->position());
+    t.h.advance(0.6);
+
+    t.h.audio().clearCalls();
+    t.h.tap(L->leaf7->position());
+    const size_t pending = timersOfLevel();
+    t.h.frames(3);
+    t.h.tap(L->leaf7->position());
+    EXPECT_EQ(t.played("Bell.mp3"), 2u);
+    EXPECT_EQ(L->leaf7->runningActionCount(), 2u);
+    EXPECT_EQ(timersOfLevel(), pending) << "its hide callback is not asked for twice";
+    t.h.advance(0.3);
+    EXPECT_EQ(L->leafGone[6], 1);
+    for (int n = 6; n >= 1; --n) {
+        t.h.tap(L->leaf(n)->position());
+        t.h.advance(0.3);
+    }
+    t.h.advance(0.3);
+
+    t.h.tap(L->keys->position());
+    engine::Emitter* first = L->starsEmitter;
+    ASSERT_NE(first, nullptr);
+    t.h.frames(3);
+    t.h.audio().clearCalls();
+    t.h.tap(L->keys->position());
+    EXPECT_EQ(t.played("Bell.mp3"), 1u);
+    ASSERT_NE(L->starsEmitter, nullptr);
+    EXPECT_NE(L->starsEmitter, first) << "the member holds the second stars";
+    EXPECT_EQ(first->parent(), L) << "the first stay in the scene";
+    t.h.advance(0.5);
+    EXPECT_EQ(L->keys->position(), t.at({351, -500}));
 }
 
 }  // namespace

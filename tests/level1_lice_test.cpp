@@ -171,4 +171,24 @@ TEST(Level1Lice, TheSettingsButtonDoesNothingWhileThePopupIsOpen) {
     EXPECT_TRUE(t.settingsDisabled());
 }
 
+TEST(Level1Comb, TouchedWithoutAMoveItStaysStillAndShownUntilTheTouchEndsThenPulses) {
+    Level1 t;
+    auto* L = t.level;
+    t.h.advance(0.15);  // half way up its pulse
+    const float reached = L->combIcon->scaleX();
+    t.h.touchBegan(L->combIcon->position());
+    t.h.advance(0.5);
+    EXPECT_TRUE(L->combIcon->isVisible());
+    EXPECT_FALSE(L->combHand->isVisible());
+    EXPECT_FLOAT_EQ(L->combIcon->scaleX(), reached) << "still at the scale it had reached";
+    EXPECT_EQ(L->activeTool, 1);
+    t.h.touchEnded(L->combIcon->position());
+    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_FALSE(L->liceHint->isVisible());
+    EXPECT_EQ(L->combIcon->runningActionCount(), 1u) << "pulsing again";
+    t.h.advance(0.3);
+    EXPECT_NE(L->combIcon->scaleX(), reached);
+    EXPECT_TRUE(L->combStage);
+}
+
 }  // namespace

@@ -203,4 +203,28 @@ TEST(Level1Nails, TheCloseButtonIgnoresTapsUntilTheLegsThreeNailsAreCut) {
     EXPECT_TRUE(t.settingsDisabled());
 }
 
+TEST(Level1Nails, ANailReachedAgainWhileFallingIsCutAgainAndTheTriggerShowsTheCloseUpAgain) {
+    NailStage t;
+    auto* L = t.level;
+    t.toTrigger(1);
+    t.h.advance(0.1);
+    t.h.touchMoved(t.fingerFor(L->leg1Nail1));
+    ASSERT_EQ(L->nailCut[0][0], 1);
+    t.h.frames(3);
+    const size_t before = t.callCount();
+    t.h.touchMoved(t.fingerFor(L->leg1Nail1));  // the tip follows it on its way down
+    EXPECT_EQ(t.played("Twizzer.mp3", before), 1u) << "cut again";
+    EXPECT_EQ(L->leg1Nail1->runningActionCount(), 2u) << "a second fall to the same point";
+    t.h.advance(0.5);
+    EXPECT_EQ(L->leg1Nail1->position(), t.at({300, -500}));
+
+    // The tip back on the dog's nail: the close-up is asked for again and shown again.
+    t.h.touchMoved(t.fingerFor(L->dogNail1));
+    EXPECT_TRUE(L->isScheduled(&LevelScreen1::NailPopupOpen));
+    t.h.advance(0.1);
+    EXPECT_TRUE(L->leg1Nail1->isVisible());
+    EXPECT_EQ(L->leg1Nail1->position(), t.at({300, -500})) << "shown, but off screen";
+    EXPECT_TRUE(t.settingsDisabled());
+}
+
 }  // namespace

@@ -86,6 +86,21 @@ TEST(Level1Sponge, OneMoveOverSeveralPatchesFadesEachOfThem) {
     for (int n = 1; n <= 4; ++n) EXPECT_EQ(L->dirt(n)->opacity(), 252) << "patch " << n;
 }
 
+TEST(Level1Sponge, PatchesThreeAndFourBurstAtOnePoint) {
+    SpongeStage t;
+    auto* L = t.level;
+    t.pickUp();
+    for (int i = 0; i < 84; ++i) t.h.touchMoved(t.scrubSpot());
+    for (int n = 1; n <= 4; ++n) ASSERT_EQ(L->dirt(n)->opacity(), 3) << "patch " << n;
+    int atSharedPoint = 0;
+    for (const auto& c : L->children()) {
+        auto* e = dynamic_cast<engine::Emitter*>(c.get());
+        if (!e || e->localZOrder() != 250) continue;
+        if (e->position() == t.at({451, 366})) ++atSharedPoint;
+    }
+    EXPECT_EQ(atSharedPoint, 2);
+}
+
 TEST(Level1Sponge, TheScrubSoundLoopsFromTheFirstHitUntilTheSpongeIsPutDown) {
     SpongeStage t;
     auto* L = t.level;
