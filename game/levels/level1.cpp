@@ -450,21 +450,22 @@ void LevelScreen1::levelTouchBegan() {
     if (spongeStage) spongeBegan();
 }
 
-// Only one tool is held at a time; each block is the held tool's.
+// Only one tool is held at a time; each block is the held tool's, tried in the order of the
+// tool codes: comb, tool 2, the nail tool on legs 1 to 4, the sponge.
 void LevelScreen1::levelTouchMoved() {
     if (activeTool == kCombCode) kit::closeUpToolMoved(*this, kCombToLice);
     if (activeTool == kTool2Code) kit::closeUpToolMoved(*this, kTool2ToHole);
-    if (activeTool == kSpongeCode) spongeMoved();
     for (int k = 0; k < 4; ++k)
         if (activeTool == kLegs[k].toolCode) nailMoved(k);
+    if (activeTool == kSpongeCode) spongeMoved();
 }
 
 void LevelScreen1::levelTouchEnded() {
     if (activeTool == kCombCode) kit::closeUpToolEnded(*this, kCombToLice);
     if (activeTool == kTool2Code) kit::closeUpToolEnded(*this, kTool2ToHole);
-    if (activeTool == kSpongeCode) spongeEnded();
     for (int k = 0; k < 4; ++k)
         if (activeTool == kLegs[k].toolCode) nailEnded(k);
+    if (activeTool == kSpongeCode) spongeEnded();
 }
 
 // ---- stage 1: the comb and the lice ---------------------------------------------------------
