@@ -19,6 +19,10 @@ namespace {
 
 using Call = engine::RecordingAudio::Call;
 
+// The sound flag as the process found it when the game's library was loaded, before any test
+// (or harness) could touch it.
+const int musicAtLoad = game::MUSIC;
+
 engine::Application& theApp() {
     JNI_OnLoad(nullptr, nullptr);
     engine::Application* app = engine::Application::instance();
@@ -47,6 +51,10 @@ TEST(AppLifecycle, NativeEntryLogsItsNameAndMakesOneApplication) {
     EXPECT_EQ(engine::Application::instance(), first);  // a second load makes no second one
     // Nothing is on screen until the engine launches the application.
     EXPECT_EQ(h.scene(), nullptr);
+}
+
+TEST(AppLifecycle, AFreshProcessStartsWithSoundOn) {
+    EXPECT_EQ(musicAtLoad, 1);
 }
 
 TEST(AppLifecycle, SurfaceAttributesAreRgba8WithDepth24AndStencil8) {
