@@ -123,7 +123,11 @@ void LevelScreen::touchBegan() {
 }
 
 void LevelScreen::onKeyReleased(int keyCode) {
-    if (keyCode == engine::kKeyBack) goHome();
+    if (keyCode != engine::kKeyBack) {
+        engine::log("level select: key %d ignored", keyCode);
+        return;
+    }
+    goHome();
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/audio.hpp"
+#include "engine/log.hpp"
 #include "game/host_bridge.hpp"
 #include "game/screens.hpp"
 #include "game/sound_flag.hpp"
@@ -87,7 +88,11 @@ void HelloWorld::touchBegan() {
 }
 
 void HelloWorld::onKeyReleased(int keyCode) {
-    if (keyCode == engine::kKeyBack) AdCall_Jni::BackButtonClicked();
+    if (keyCode != engine::kKeyBack) {
+        engine::log("main menu: key %d ignored", keyCode);
+        return;
+    }
+    AdCall_Jni::BackButtonClicked();
 }
 
 }  // namespace game

@@ -195,7 +195,9 @@ TEST_F(LevelSelectTest, HomeClicksBouncesAndFadesToTheMainMenu) {
 TEST_F(LevelSelectTest, BackKeyGoesHomeWithoutAClick) {
     start();
     h->audio().clearCalls();
+    h->clearLog();
     h->keyReleased(7);
+    EXPECT_EQ(h->log(), std::vector<std::string>{"level select: key 7 ignored"});
     EXPECT_EQ(h->screen<LevelScreen>(), select);
     EXPECT_FALSE(engine::director().isFading());
     h->backKey();

@@ -241,9 +241,13 @@ TEST_F(MainMenuTest, CancelledTouchIsLogged) {
 TEST_F(MainMenuTest, BackKeyOnlyCallsTheHost) {
     start();
     h->audio().clearCalls();
+    h->clearLog();
     h->keyReleased(5);
     h->keyReleased(27);
     EXPECT_EQ(game::hostCallsAsked(HostCall::BackButtonClicked), 0);
+    // Any other key is ignored with one line each.
+    EXPECT_EQ(h->log(),
+              (std::vector<std::string>{"main menu: key 5 ignored", "main menu: key 27 ignored"}));
     h->backKey();
     EXPECT_EQ(game::hostCallsAsked(HostCall::BackButtonClicked), 1);
     // There is no Java VM here, so the lookup says so and nothing else happens.
