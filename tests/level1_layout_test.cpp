@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/pictures.hpp"
 #include "engine/scheduler.hpp"
@@ -132,6 +133,9 @@ TEST_P(Level1Layout, SeventyNineRowsInCreationOrderPlacedAndScaled) {
         EXPECT_EQ(s->pictureName(), row.picture);
         EXPECT_EQ(s->localZOrder(), row.z);
         EXPECT_EQ(s->isVisible(), !row.hidden);
+        EXPECT_EQ(s->anchorPoint(), (Vec2{0.5f, 0.5f})) << "every sprite sits on its centre";
+        const bool closeButton = std::string(row.picture) == "closeBtn.png";
+        EXPECT_EQ(s->opacity(), closeButton ? 120 : 255);
         if (row.member == &LevelScreen1::nailProbe) continue;
         const Vec2 expected = row.design.x == kCentre ? Vec2{visible.width / 2, visible.height / 2}
                                                       : t.at(row.design);
