@@ -49,12 +49,16 @@ class Action {
 
     Node* target() const { return target_; }
     void detach() { target_ = nullptr; }
+    // A number the game gives an action to find it again on its node (default -1).
+    void setTag(int tag) { tag_ = tag; }
+    int tag() const { return tag_; }
     double elapsed() const { return double(elapsed_) / double(kTicksPerSecond); }
     Ticks elapsedTicks() const { return elapsed_; }
 
   protected:
     Node* target_ = nullptr;
     Ticks elapsed_ = 0;
+    int tag_ = -1;
 };
 
 using ActionPtr = std::shared_ptr<Action>;

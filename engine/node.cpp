@@ -141,6 +141,16 @@ void Node::stopAllActions() {
     actions_.clear();
 }
 
+void Node::stopActionsByTag(int tag) {
+    actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
+                                  [tag](const ActionPtr& a) {
+                                      if (a->tag() != tag) return false;
+                                      a->detach();
+                                      return true;
+                                  }),
+                   actions_.end());
+}
+
 void Node::stepActionsTicks(Ticks dt) {
     // Index walk: a step never starts or stops actions, but stay safe if one ever does.
     for (size_t i = 0; i < actions_.size(); ++i) actions_[i]->stepTicks(dt);

@@ -96,6 +96,8 @@ class Node {
     ActionPtr runAction(ActionPtr action);
     // Stops every action of this node (not its children's). Properties stay where they are.
     void stopAllActions();
+    // Stops the running actions that carry `tag`; the others go on.
+    void stopActionsByTag(int tag);
     size_t runningActionCount() const { return actions_.size(); }
     // Advances this node's actions (not its children's); the director calls it once a frame.
     void stepActions(double dt) { stepActionsTicks(secondsToTicks(dt)); }

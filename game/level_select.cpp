@@ -33,33 +33,26 @@ bool LevelScreen::build() {
     const engine::Size visible = fitToVisibleSize();
     listenForTouches();
 
-    background = addChild(engine::Sprite::create("LevelScreen_bg.png"), 0);
-    background->setPosition({visible.width / 2, visible.height / 2});
-    background->setScale(scaleX, scaleY);
-    title = addSprite("LevelScreen_title.png", {384, 870}, 3);
-    homeButton = addSprite("Button_home.png", {66, 865}, 5);
-    nextButton = addSprite("levelscreen_next_btn.png", {704, 467}, 5);
-    backButton = addSprite("levelscreen_back_btn.png", {62, 467}, 5);
+    const Scaling s = scaling();
+    background = placeSprite(this, "LevelScreen_bg.png", {visible.width / 2, visible.height / 2},
+                             {s.sx, s.sy}, 0);
+    title = addScaled(this, s, "LevelScreen_title.png", {384, 870}, 3);
+    homeButton = addScaled(this, s, "Button_home.png", {66, 865}, 5);
+    nextButton = addScaled(this, s, "levelscreen_next_btn.png", {704, 467}, 5);
+    backButton = addScaled(this, s, "levelscreen_back_btn.png", {62, 467}, 5);
     backButton->setOpacity(kDimmed);
     static const char* const kPictures[5] = {"levelscreen_L1.png", "levelscreen_L2.png",
                                              "levelscreen_L3.png", "levelscreen_L4.png",
                                              "levelscreen_L5.png"};
     for (int n = 1; n <= 5; ++n) {
         this->*kPictureSlots[n - 1] =
-            addSprite(kPictures[n - 1], n == 1 ? kShown : kPastForwards, 6);
+            addScaled(this, s, kPictures[n - 1], n == 1 ? kShown : kPastForwards, 6);
     }
     return true;
 }
 
 engine::Sprite* LevelScreen::levelPicture(int n) const {
     return n >= 1 && n <= 5 ? this->*kPictureSlots[n - 1] : nullptr;
-}
-
-engine::Sprite* LevelScreen::addSprite(const char* picture, engine::Vec2 design, int z) {
-    engine::Sprite* sprite = addChild(engine::Sprite::create(picture), z);
-    sprite->setPosition({design.x * scaleX, design.y * scaleY});
-    sprite->setScale(scaleX, scaleY);
-    return sprite;
 }
 
 void LevelScreen::place(int n, engine::Vec2 design) {

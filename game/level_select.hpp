@@ -49,7 +49,6 @@ class LevelScreen : public Screen {
     void touchBegan() override;
 
   private:
-    engine::Sprite* addSprite(const char* picture, engine::Vec2 design, int z);
     void place(int n, engine::Vec2 design);
     void pageForward();
     void pageBackward();

@@ -37,23 +37,17 @@ bool HelloWorld::build() {
     const engine::Size visible = fitToVisibleSize();
     listenForTouches();
 
-    background = addChild(engine::Sprite::create("MainScreen_bg.png"), 0);
-    background->setPosition({visible.width / 2, visible.height / 2});
-    background->setScale(scaleX, scaleY);
-    playButton = addSprite("MainScreen_play.png", {365, 100}, scaleX, 0.8f * scaleY, 10);
-    moreGamesButton = addSprite("more.png", {70, 70}, scaleX, 0.8f * scaleY, 5);
-    rateButton = addSprite("star.png", {700, 70}, scaleX, 0.8f * scaleY, 5);
+    const Scaling s = scaling();
+    background = placeSprite(this, "MainScreen_bg.png", {visible.width / 2, visible.height / 2},
+                             {s.sx, s.sy}, 0);
+    // The buttons are squashed to 0.8 of their height.
+    const engine::Vec2 squat{s.sx, 0.8f * s.sy};
+    playButton = placeSprite(this, "MainScreen_play.png", s.at({365, 100}), squat, 10);
+    moreGamesButton = placeSprite(this, "more.png", s.at({70, 70}), squat, 5);
+    rateButton = placeSprite(this, "star.png", s.at({700, 70}), squat, 5);
 
     startSound();
     return true;
-}
-
-engine::Sprite* HelloWorld::addSprite(const char* picture, engine::Vec2 position, float sx,
-                                      float sy, int z) {
-    engine::Sprite* sprite = addChild(engine::Sprite::create(picture), z);
-    sprite->setPosition({position.x * scaleX, position.y * scaleY});
-    sprite->setScale(sx, sy);
-    return sprite;
 }
 
 void HelloWorld::startSound() {
@@ -76,12 +70,12 @@ void HelloWorld::touchBegan() {
                "main menu: the level select could not be built; staying here");
     }
     if (moreGamesButton->boundingBox().containsPoint(touchPoint)) {
-        if (MUSIC == 1) engine::audio().playEffect("Click_1.mp3");
+        playEffect("Click_1.mp3");
         moreGamesButton->runAction(pressBounce(0.8f, scaleX, scaleY));
         AdCall_Jni::MoreGame();
     }
     if (rateButton->boundingBox().containsPoint(touchPoint)) {
-        if (MUSIC == 1) engine::audio().playEffect("Click_1.mp3");
+        playEffect("Click_1.mp3");
         rateButton->runAction(pressBounce(0.8f, scaleX, scaleY));
         AdCall_Jni::RateGame();
     }

@@ -41,8 +41,6 @@ class HelloWorld : public Screen {
     void touchBegan() override;
 
   private:
-    engine::Sprite* addSprite(const char* picture, engine::Vec2 position, float sx, float sy,
-                              int z);
     void startSound();
 };
 

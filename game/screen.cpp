@@ -7,7 +7,25 @@
 
 namespace game {
 
+engine::Sprite* placeSprite(engine::Node* parent, const char* picture, engine::Vec2 at,
+                            engine::Vec2 scale, int z, bool hidden) {
+    auto* sprite = parent->addChild(engine::Sprite::create(picture), z);
+    sprite->setPosition(at);
+    sprite->setScale(scale.x, scale.y);
+    if (hidden) sprite->setVisible(false);
+    return sprite;
+}
+
+engine::Sprite* addScaled(engine::Node* parent, const Scaling& s, const char* picture,
+                          engine::Vec2 design, int z, bool hidden) {
+    return placeSprite(parent, picture, s.at(design), {s.sx, s.sy}, z, hidden);
+}
+
 Screen::~Screen() = default;
+
+Scaling Screen::scaling() const {
+    return {scaleX, scaleY, engine::director().visibleSize()};
+}
 
 void Screen::listenForKeys() {
     auto keys = std::make_shared<engine::KeyListener>();
@@ -58,7 +76,7 @@ void Screen::onTouchCancelled(const engine::Touch& /*touch*/) {
 }
 
 void Screen::clickedSound() {
-    if (MUSIC == 1) engine::audio().playEffect("Button Tap.wav");
+    playEffect("Button Tap.wav");
 }
 
 bool Screen::fadeTo(std::unique_ptr<engine::Scene> next, float seconds, const char* failure) {

@@ -11,6 +11,13 @@
 //   bool build() { if (!init()) return false; listenForKeys(); fitToVisibleSize();
 //                  listenForTouches(); ...content...; return true; }
 //
+// Every sprite of a screen is placed the same way: placeSprite (a screen point and a scale pair),
+// or addScaled for the common case of a design point scaled by the screen's (scaleX, scaleY):
+//
+//   const Scaling s = scaling();
+//   title = addScaled(this, s, "LevelScreen_title.png", {384, 870}, 3);
+//   bg = placeSprite(this, "MainScreen_bg.png", {w / 2, h / 2}, {s.sx, s.sy}, 0);
+//
 // The listeners are tied to this layer (scene-graph priority) and owned by the dispatcher.
 #pragma once
 
@@ -19,8 +26,32 @@
 #include "engine/events.hpp"
 #include "engine/geometry.hpp"
 #include "engine/scene.hpp"
+#include "engine/sprite.hpp"
 
 namespace game {
+
+// A screen's scaling: design position (x, y) is drawn at (x * sx, y * sy); `visible` is the
+// visible size in screen points.
+struct Scaling {
+    float sx = 1;
+    float sy = 1;
+    engine::Size visible{768, 1024};
+
+    engine::Vec2 at(engine::Vec2 design) const { return {design.x * sx, design.y * sy}; }
+    // Some offsets are written as (a, b) and mean (a * W / 1024, b * H / 768) screen points: the
+    // divisors are crossed with respect to sx and sy.
+    engine::Vec2 crossed(engine::Vec2 ab) const {
+        return {ab.x * visible.width / 1024.0f, ab.y * visible.height / 768.0f};
+    }
+};
+
+// Adds a sprite of `picture` to `parent` at the screen point `at`, scaled by `scale`, at `z`;
+// hidden when asked. The scene graph owns it.
+engine::Sprite* placeSprite(engine::Node* parent, const char* picture, engine::Vec2 at,
+                            engine::Vec2 scale, int z, bool hidden = false);
+// The usual case: at the design point, scaled by (sx, sy).
+engine::Sprite* addScaled(engine::Node* parent, const Scaling& s, const char* picture,
+                          engine::Vec2 design, int z, bool hidden = false);
 
 class Screen : public engine::Layer {
   public:
@@ -35,6 +66,9 @@ class Screen : public engine::Layer {
 
     // The button click, "Button Tap.wav", when sound is on.
     void clickedSound();
+
+    // scaleX, scaleY and the visible size, for placing sprites.
+    Scaling scaling() const;
 
     engine::Vec2 touchPoint;
     float scaleX = 0;

@@ -17,8 +17,9 @@ std::unique_ptr<engine::Scene> makeLevelSelectScene();
 // Level `number` (1 to 5), built anew.
 std::unique_ptr<engine::Scene> makeLevelScene(int number);
 
-// Builds a screen of class T in two phases: made zero-filled, constructed, then built with its
-// `build()`. A failed build yields no scene.
+// Builds a screen of class T in two phases: constructed, then built with its `build()`. Every
+// screen gives each of its members an in-class initialiser (zero, null or false), so a member the
+// build does not set starts at zero. A failed build yields no scene.
 template <class T>
 std::unique_ptr<engine::Scene> makeScreenScene() {
     auto scene = engine::Scene::create();

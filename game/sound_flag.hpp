@@ -6,4 +6,7 @@
 
 namespace game {
 extern int MUSIC;
-}
+
+// Plays `file` once as an effect (pitch 1.0, pan 0.0, gain 1.0) when sound is on.
+void playEffect(const char* file);
+}  // namespace game

@@ -179,7 +179,8 @@ TEST(Level1Nails, EachCloseHidesTheLegAndTheDogsNailOneLegLateAndOpensTheNext) {
         if (k < 4) {
             EXPECT_FALSE(L->nailStage(k));
             EXPECT_TRUE(L->nailStage(k + 1));
-            EXPECT_EQ(L->nailToolIcon->runningActionCount(), 2u) << "one more pulse";
+            // The put-down pulsed the icon and the close pulses it again: one pulse, not two.
+            EXPECT_EQ(L->nailToolIcon->runningActionCount(), 1u) << "the new pulse replaces it";
         }
     }
     EXPECT_TRUE(L->spongeStage);

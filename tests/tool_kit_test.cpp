@@ -42,11 +42,10 @@ class KitLevel : public game::LevelFrame {
   protected:
     void initLevelState() override {}
     void buildContent() override {
-        const auto s = game::kit::scalingOf(*this);
+        const auto s = scaling();
         icon = game::kit::addScaled(this, s, "kit_icon.png", {100, 300}, 60);
         hand = game::kit::addScaled(this, s, "kit_hand.png", {100, 300}, 160, true);
-        probe = addChild(engine::Sprite::create("kit_dot.png"), -1);
-        game::kit::parkProbe(probe);
+        probe = game::kit::addProbe(this, s, "kit_dot.png");
         hint = game::kit::addScaled(this, s, "kit_dot.png", {400, 600}, 15, true);
         target = game::kit::addScaled(this, s, "kit_icon.png", {500, 600}, 10);
         closeButton = game::kit::addCloseButton(this, s, {623, 698}, 102);
@@ -59,10 +58,17 @@ class KitLevel : public game::LevelFrame {
     }
 };
 
-const game::kit::ToolSpec kKitTool{"kit tool", {100, 300}, {0, 0}, {0, 0}, false, true};
-const game::kit::ToolToCloseUp<KitLevel> kKitToTarget{
-    &kKitTool,       5,    &KitLevel::icon,    &KitLevel::hand, &KitLevel::hint, &KitLevel::target,
-    &KitLevel::Open, 0.5f, &KitLevel::reached, &KitLevel::stage};
+const game::kit::ToolSpec kKitTool{.name = "kit tool", .panel = {100, 300}};
+const game::kit::ToolToCloseUp<KitLevel> kKitToTarget{.tool = &kKitTool,
+                                                      .code = 5,
+                                                      .icon = &KitLevel::icon,
+                                                      .hand = &KitLevel::hand,
+                                                      .hint = &KitLevel::hint,
+                                                      .target = &KitLevel::target,
+                                                      .open = &KitLevel::Open,
+                                                      .delay = 0.5f,
+                                                      .reached = &KitLevel::reached,
+                                                      .stage = &KitLevel::stage};
 
 void KitLevel::levelTouchBegan() {
     if (stage) game::kit::closeUpToolBegan(*this, kKitToTarget);
@@ -82,7 +88,7 @@ struct Kit {
         engine::pictures().setSize("kit_dot.png", {10, 10});
         h.run(game::makeScreenScene<KitLevel>());
         level = h.screen<KitLevel>();
-        s = game::kit::scalingOf(*level);
+        s = level->scaling();
     }
     test::Harness h;
     KitLevel* level = nullptr;
@@ -151,8 +157,11 @@ TEST(ToolKitFallAway, ReachesTheDesignPointBelowTheScreenInHalfASecondAndStays) 
 
 TEST(ToolKitTool, PickUpFollowPutDown) {
     Kit k({1080, 1920});
-    const game::kit::ToolSpec row{"test tool", {100, 300}, {-50, 1}, {-180, 1}, true, true};
-    const game::kit::Tool tool{&row, k.level->icon, k.level->hand, k.level->probe};
+    const game::kit::ToolSpec row{.name = "test tool",
+                                  .panel = {100, 300},
+                                  .hand = game::kit::crossedUnits(-50, 1),
+                                  .probe = game::kit::crossedUnits(-180, 1)};
+    const game::kit::Tool tool{&row, k.level->icon, k.level->hand, k.level->probe, nullptr};
     game::kit::pulse(k.level->icon, k.s);
     int activeTool = 0;
     k.h.audio().clearCalls();
@@ -178,11 +187,11 @@ TEST(ToolKitTool, PickUpFollowPutDown) {
     expectNear(k.level->icon->position(), k.s.at({100, 300}));  // back on its panel slot
     expectNear(k.level->probe->position(), finger + k.s.crossed({-180, 1}));  // probe stays
 
-    const game::kit::ToolSpec stays{"stays", {100, 300}, {0, 0}, {0, 0}, false, false};
+    const game::kit::ToolSpec stays{.name = "stays", .panel = {100, 300}, .iconBackToPanel = false};
     k.level->icon->setPosition({5, 5});
-    game::kit::followFinger({&stays, k.level->icon, k.level->hand, nullptr}, finger, k.s);
+    game::kit::followFinger({&stays, k.level->icon, k.level->hand}, finger, k.s);
     expectNear(k.level->hand->position(), finger);
-    game::kit::putDown({&stays, k.level->icon, k.level->hand, nullptr}, k.s);
+    game::kit::putDown({&stays, k.level->icon, k.level->hand}, k.s);
     expectNear(k.level->icon->position(), {5, 5});
 }
 
@@ -205,17 +214,20 @@ TEST(ToolKitStars, BellAndEmitterAtTheDesignPointWithSoundOnAndOff) {
         game::MUSIC = music;
         k.h.audio().clearCalls();
         const game::kit::StarsSpec scaled{"Clean Stars.plist", 200, true};
-        auto* e = game::kit::successStars(*k.level, scaled, {500, 413});
+        auto* e = game::kit::reward(k.level, k.s, scaled, {500, 413}, game::kit::Bell::Ring);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->fileName(), "Clean Stars.plist");
         EXPECT_EQ(e->localZOrder(), 200);
         expectNear(e->position(), k.s.at({500, 413}));
         EXPECT_FLOAT_EQ(e->scaleX(), k.s.sy) << "uniform scale sx, then sy";
         EXPECT_EQ(e->parent(), k.level);
-        EXPECT_EQ(k.h.audio().effectsPlayed().size(), music == 1 ? 1u : 0u);
+        EXPECT_EQ(k.h.audio().effectsPlayed(),
+                  music == 1 ? std::vector<std::string>{"Bell.mp3"} : std::vector<std::string>{});
 
+        k.h.audio().clearCalls();
         const game::kit::StarsSpec plain{"Clean Stars.plist", 250, false};
-        auto* burst = game::kit::addStars(k.level, k.s, plain, {640, 481});
+        auto* burst = game::kit::reward(k.level, k.s, plain, {640, 481}, game::kit::Bell::Silent);
+        EXPECT_TRUE(k.h.audio().effectsPlayed().empty()) << "a silent reward rings nothing";
         EXPECT_FLOAT_EQ(burst->scaleX(), 1.0f);
         game::kit::parkEmitter(burst);
         expectNear(burst->position(), game::kit::kParkedEmitter);
@@ -386,7 +398,7 @@ TEST(ToolKitFlipBook, EachHitStartsANewOneAndItsSoundPlaysOnlyWithSoundOn) {
         EXPECT_NE(animate, first);
         EXPECT_EQ(k.level->hand->runningActionCount(), 2u) << "the earlier one still runs";
         k.h.audio().clearCalls();
-        game::kit::playEffect("Twizzer.mp3");
+        game::playEffect("Twizzer.mp3");
         EXPECT_EQ(k.h.audio().effectsPlayed().size(), music == 1 ? 1u : 0u);
     }
 }

@@ -20,11 +20,16 @@ using engine::Vec2;
 using kit::Step;
 using L1 = LevelScreen1;
 
-// The tools on the panel. Offsets are crossed units (see kit::Scaling::crossed).
-const kit::ToolSpec kComb{"comb", {104, 760}, {0, 0}, {0, 0}, false, true};
-const kit::ToolSpec kTool2{"tool 2", {102, 612}, {0, 0}, {0, 0}, false, true};
-const kit::ToolSpec kNailTool{"nail tool", {111, 317}, {-50, 1}, {-180, 1}, true, false};
-const kit::ToolSpec kSponge{"sponge", {108, 173}, {0, 0}, {0, 0}, false, false};
+// The tools on the panel. The nail tool's hand and tip sit left of the finger, in crossed units;
+// the nail tool and the sponge show again where they are when put down.
+const kit::ToolSpec kComb{.name = "comb", .panel = {104, 760}};
+const kit::ToolSpec kTool2{.name = "tool 2", .panel = {102, 612}};
+const kit::ToolSpec kNailTool{.name = "nail tool",
+                              .panel = {111, 317},
+                              .hand = kit::crossedUnits(-50, 1),
+                              .probe = kit::crossedUnits(-180, 1),
+                              .iconBackToPanel = false};
+const kit::ToolSpec kSponge{.name = "sponge", .panel = {108, 173}, .iconBackToPanel = false};
 
 // Tool codes held in activeTool (the nail tool's, one per leg, are in the leg table).
 constexpr int kCombCode = 1;
@@ -33,12 +38,26 @@ constexpr int kSpongeCode = 16;
 
 // The two tools whose drag onto the dog opens a close-up: the comb onto the lice, tool 2 onto
 // the hole cover.
-const kit::ToolToCloseUp<L1> kCombToLice{
-    &kComb,           kCombCode,          &L1::combIcon, &L1::combHand,        &L1::liceHint,
-    &L1::liceOverlay, &L1::CombPopupOpen, 0.5f,          &L1::combReachedLice, &L1::combStage};
-const kit::ToolToCloseUp<L1> kTool2ToHole{
-    &kTool2,        kTool2Code,          &L1::tool2Icon, &L1::tool2Hand,        &L1::holeHint,
-    &L1::holeCover, &L1::Tool2PopupOpen, 0.5f,           &L1::tool2ReachedHole, &L1::tool2Stage};
+const kit::ToolToCloseUp<L1> kCombToLice{.tool = &kComb,
+                                         .code = kCombCode,
+                                         .icon = &L1::combIcon,
+                                         .hand = &L1::combHand,
+                                         .hint = &L1::liceHint,
+                                         .target = &L1::liceOverlay,
+                                         .open = &L1::CombPopupOpen,
+                                         .delay = 0.5f,
+                                         .reached = &L1::combReachedLice,
+                                         .stage = &L1::combStage};
+const kit::ToolToCloseUp<L1> kTool2ToHole{.tool = &kTool2,
+                                          .code = kTool2Code,
+                                          .icon = &L1::tool2Icon,
+                                          .hand = &L1::tool2Hand,
+                                          .hint = &L1::holeHint,
+                                          .target = &L1::holeCover,
+                                          .open = &L1::Tool2PopupOpen,
+                                          .delay = 0.5f,
+                                          .reached = &L1::tool2ReachedHole,
+                                          .stage = &L1::tool2Stage};
 
 const kit::StarsSpec kSuccessStars{"Clean Stars.plist", 200, true};
 const kit::StarsSpec kDirtStars{"Clean Stars.plist", 250, false};
@@ -252,14 +271,14 @@ bool LevelScreen1::nailCloseArmed(int k) const {
     return k >= 1 && k <= 4 && this->*kLegs[k - 1].closeArmed;
 }
 Vec2 LevelScreen1::nailFingerFor(const engine::Node* target) const {
-    return target->position() - scaling().crossed(kNailTool.probeOffset);
+    return target->position() - kit::offsetOf(scaling(), kNailTool.probe);
 }
 
 kit::Tool LevelScreen1::nailTool() const {
-    return {&kNailTool, nailToolIcon, nailToolHand, nailProbe};
+    return {&kNailTool, nailToolIcon, nailToolHand, nailProbe, nullptr};
 }
 kit::Tool LevelScreen1::spongeTool() const {
-    return {&kSponge, spongeIcon, spongeHand, nullptr};
+    return {&kSponge, spongeIcon, spongeHand, nullptr, nullptr};
 }
 
 // ---- build ------------------------------------------------------------------------------------
@@ -347,24 +366,25 @@ void LevelScreen1::buildLicePopup() {
     hairFront = kit::addScaled(this, s, "L1_hairFront.png", {384, 420}, 105, true);
     hairFrontCat = kit::addScaled(this, s, "L1_hairFrontCat.png", {384, 420}, 104, true);
 
-    for (int i = 0; i < 5; ++i) {
-        const Louse& row = kLice[i];
+    for (int n = 1; n <= 5; ++n) {
+        const Louse& row = kLice[n - 1];
         char live[24], dead[24];
-        std::snprintf(live, sizeof live, "L1_lice%d.png", i + 1);
-        std::snprintf(dead, sizeof dead, "L1_liceDead%d.png", i + 1);
+        std::snprintf(live, sizeof live, "L1_lice%d.png", n);
+        std::snprintf(dead, sizeof dead, "L1_liceDead%d.png", n);
         this->*row.live = kit::addScaled(this, s, live, row.start, row.z, true);
         this->*row.dead = kit::addScaled(this, s, dead, row.start, row.z, true);
-        crawl(this->*row.live, this->*row.dead, i);
+        crawl(n);
     }
 }
 
-// A live louse and its dead twin walk the same loop from the same point, so the twin is always
-// where the live one is.
-void LevelScreen1::crawl(Sprite* live, Sprite* dead, int n) {
+// Louse n and its dead twin walk the same loop from the same point, so the twin is always where
+// the live one is.
+void LevelScreen1::crawl(int n) {
     const kit::Scaling s = scaling();
-    for (Sprite* louseSprite : {live, dead}) {
+    for (Sprite* louseSprite : {louse(n), deadLouse(n)}) {
         std::vector<engine::ActionPtr> legs;
-        for (const auto& m : kLice[n].moves) legs.push_back(engine::moveTo(m.seconds, s.at(m.to)));
+        for (const auto& m : kLice[n - 1].moves)
+            legs.push_back(engine::moveTo(m.seconds, s.at(m.to)));
         louseSprite->runAction(engine::repeatForever(engine::sequence(std::move(legs))));
     }
 }
@@ -395,9 +415,7 @@ void LevelScreen1::buildNailPopup() {
     nailToolIcon = kit::addScaled(this, s, "nail_tool.png", kNailTool.panel, 60);
     nailToolHand = kit::addScaled(this, s, "nail_tool_01.png", kNailTool.panel, 160, true);
     // The probe is the tool's tip: a small dot behind the background, parked off screen.
-    nailProbe = addChild(Sprite::create("dott_sprite.png"), -1);
-    nailProbe->setScale(0.4f * s.sx, 0.4f * s.sy);
-    kit::parkProbe(nailProbe);
+    nailProbe = kit::addProbe(this, s, "dott_sprite.png", 0.4f);
     nailPopupBg = kit::addScaled(this, s, "popup_bg.png", kCentre, 100, true);
     nailPopupBack = kit::addScaled(this, s, "L1_popup_bg.png", {384, 420}, 101, true);
     nailPopupClose = kit::addCloseButton(this, s, kCloseSpot, kCloseZ);
@@ -438,8 +456,7 @@ void LevelScreen1::levelTouchBegan() {
     if (keyCloseArmed)
         kit::tapClose(*this, keyPopupClose, &LevelScreen1::Tool2PopupClose, keyCloseArmed);
     if (collarStage) collarBegan();
-    for (int k = 0; k < 4; ++k) {
-        const Leg& row = kLegs[k];
+    for (const Leg& row : kLegs) {
         if (this->*row.stage) {
             kit::pickUpAt(*this, nailTool(), nailHint, activeTool, row.toolCode);
         }
@@ -455,16 +472,16 @@ void LevelScreen1::levelTouchBegan() {
 void LevelScreen1::levelTouchMoved() {
     if (activeTool == kCombCode) kit::closeUpToolMoved(*this, kCombToLice);
     if (activeTool == kTool2Code) kit::closeUpToolMoved(*this, kTool2ToHole);
-    for (int k = 0; k < 4; ++k)
-        if (activeTool == kLegs[k].toolCode) nailMoved(k);
+    for (int k = 1; k <= 4; ++k)
+        if (activeTool == kLegs[k - 1].toolCode) nailMoved(k);
     if (activeTool == kSpongeCode) spongeMoved();
 }
 
 void LevelScreen1::levelTouchEnded() {
     if (activeTool == kCombCode) kit::closeUpToolEnded(*this, kCombToLice);
     if (activeTool == kTool2Code) kit::closeUpToolEnded(*this, kTool2ToHole);
-    for (int k = 0; k < 4; ++k)
-        if (activeTool == kLegs[k].toolCode) nailEnded(k);
+    for (int k = 1; k <= 4; ++k)
+        if (activeTool == kLegs[k - 1].toolCode) nailEnded(k);
     if (activeTool == kSpongeCode) spongeEnded();
 }
 
@@ -539,9 +556,8 @@ void LevelScreen1::pileBegan() {
     }
     const bool pileGone = kit::allDone(rockGone) && kit::allDone(leafGone);
     if (pileGone && kit::tapped(keys, touchPoint)) {
-        BellSound();
         kit::fallAway(keys, s, kKeysFallX);
-        starsEmitter = kit::addStars(this, s, kSuccessStars, kKeysStars);
+        starsEmitter = kit::reward(this, s, kSuccessStars, kKeysStars, kit::Bell::Ring);
         keysFound = 1;
     }
     if (pileGone && keysFound == 1) kit::armClose(keyPopupClose, keyCloseArmed, s);
@@ -590,7 +606,7 @@ void LevelScreen1::collarBegan() {
     collarIcon->stopAllActions();
     tornCollar->setVisible(false);
     fittedCollar->setVisible(true);
-    starsEmitter = kit::successStars(*this, kSuccessStars, kCollarStars);
+    starsEmitter = kit::reward(this, scaling(), kSuccessStars, kCollarStars, kit::Bell::Ring);
     collarStage = false;
     scheduleOnce(&LevelScreen1::NailTrue, 1.0f);
 }
@@ -608,23 +624,23 @@ void LevelScreen1::NailTrue(float) {
 }
 
 void LevelScreen1::nailMoved(int k) {
-    const Leg& row = kLegs[k];
+    const Leg& row = kLegs[k - 1];
     const kit::Scaling s = scaling();
     kit::followFinger(nailTool(), touchPoint, s);
     kit::reachToOpen(*this, nailProbe, this->*row.trigger, nailHint, row.open, 0.1f,
-                     nailPopupShown[k]);
-    if (nailPopupShown[k] == 1) {
+                     nailPopupShown[k - 1]);
+    if (nailPopupShown[k - 1] == 1) {
         // One cut per move: the first nail the tip meets, in the order 1, 2, 3.
         for (int n = 0; n < 3; ++n) {
             Sprite* nail = this->*row.nails[n];
             if (!kit::touches(nailProbe, nail)) continue;
             loadparticals();
             kit::fallAway(nail, s, kNailFallX[n]);
-            nailCut[k][n] = 1;
+            nailCut[k - 1][n] = 1;
             break;
         }
     }
-    if (kit::allDone(nailCut[k])) {
+    if (kit::allDone(nailCut[k - 1])) {
         kit::armClose(nailPopupClose, this->*row.closeArmed, s);
         nailToolIcon->setVisible(true);
         nailToolHand->setVisible(false);
@@ -633,44 +649,44 @@ void LevelScreen1::nailMoved(int k) {
 
 // Legs 1-3 leave the tool pulsing after every drag; after the last leg is done it stays still.
 void LevelScreen1::nailEnded(int k) {
-    const bool lastLegDone = k == 3 && kit::allDone(nailCut[3]);
+    const bool lastLegDone = k == 4 && kit::allDone(nailCut[3]);
     kit::letGo(nailTool(), nailHint, lastLegDone, scaling(), activeTool);
 }
 
 void LevelScreen1::loadparticals() {
     kit::flipOnce(nailToolHand, "nail_tool_02.png", "nail_tool_01.png", nailToolAnimation,
                   nailToolAnimate);
-    kit::playEffect("Twizzer.mp3");
+    playEffect("Twizzer.mp3");
 }
 
 void LevelScreen1::openLegPopup(int k) {
-    const Leg& row = kLegs[k];
+    const Leg& row = kLegs[k - 1];
     kit::openCloseUp(*this, {nailPopupBg, nailPopupBack, nailPopupClose, magnifier, this->*row.leg,
                              this->*row.nails[0], this->*row.nails[1], this->*row.nails[2]});
 }
 void LevelScreen1::NailPopupOpen(float) {
-    openLegPopup(0);
-}
-void LevelScreen1::NailPopupOpen2(float) {
     openLegPopup(1);
 }
-void LevelScreen1::NailPopupOpen3(float) {
+void LevelScreen1::NailPopupOpen2(float) {
     openLegPopup(2);
 }
-void LevelScreen1::NailPopupOpen4(float) {
+void LevelScreen1::NailPopupOpen3(float) {
     openLegPopup(3);
+}
+void LevelScreen1::NailPopupOpen4(float) {
+    openLegPopup(4);
 }
 
 void LevelScreen1::closeLegPopup(int k) {
-    const Leg& row = kLegs[k];
+    const Leg& row = kLegs[k - 1];
     kit::closeCloseUp(
         *this, {nailPopupBg, nailPopupBack, nailPopupClose, magnifier, nailHint, this->*row.leg,
                 this->*row.nails[0], this->*row.nails[1], this->*row.nails[2]});
     kit::dimClose(nailPopupClose);
     if (row.alsoHidden) (this->*row.alsoHidden)->setVisible(false);
-    if (k < 3) {
+    if (k < 4) {
         this->*row.stage = false;
-        this->*kLegs[k + 1].stage = true;
+        this->*kLegs[k].stage = true;
         kit::pulse(nailToolIcon, scaling());
         return;
     }
@@ -681,16 +697,16 @@ void LevelScreen1::closeLegPopup(int k) {
     kit::pulse(spongeIcon, scaling());
 }
 void LevelScreen1::NailPopupClose(float) {
-    closeLegPopup(0);
-}
-void LevelScreen1::NailPopupClose2(float) {
     closeLegPopup(1);
 }
-void LevelScreen1::NailPopupClose3(float) {
+void LevelScreen1::NailPopupClose2(float) {
     closeLegPopup(2);
 }
-void LevelScreen1::NailPopupClose4(float) {
+void LevelScreen1::NailPopupClose3(float) {
     closeLegPopup(3);
+}
+void LevelScreen1::NailPopupClose4(float) {
+    closeLegPopup(4);
 }
 
 // ---- stage 5: the sponge ----------------------------------------------------------------------
@@ -735,8 +751,7 @@ void LevelScreen1::loadSponge() {
 }
 
 void LevelScreen1::dirtyParticle(int patch) {
-    kit::playEffect("Bell.mp3");
-    kit::addStars(this, scaling(), kDirtStars, kPatches[patch - 1].burstAt);
+    kit::reward(this, scaling(), kDirtStars, kPatches[patch - 1].burstAt, kit::Bell::Ring);
 }
 void LevelScreen1::Dirty1Paticle() {
     dirtyParticle(1);

@@ -177,7 +177,8 @@ class LevelScreen1 : public LevelFrame {
     bool nailCloseArmed4 = false;
     bool spongeStage = false;
 
-    // Lookups by number (1-based) for tests and the autoplay script.
+    // Lookups by number for tests and the autoplay script. Lice, leaves, rocks, patches, legs and
+    // their nails are numbered from 1 everywhere in this level, as in the method names.
     engine::Sprite* louse(int n) const;
     engine::Sprite* deadLouse(int n) const;
     engine::Sprite* leaf(int n) const;
@@ -191,7 +192,6 @@ class LevelScreen1 : public LevelFrame {
     bool nailCloseArmed(int k) const;
     // Where a finger must be for the nail tool's tip to sit on `target` (layer points).
     engine::Vec2 nailFingerFor(const engine::Node* target) const;
-    kit::Scaling scaling() const { return kit::scalingOf(*this); }
 
   protected:
     void initLevelState() override;
@@ -213,7 +213,7 @@ class LevelScreen1 : public LevelFrame {
     void buildKeysPopup();
     void buildNailPopup();
     void buildSponge();
-    void crawl(engine::Sprite* live, engine::Sprite* dead, int n);
+    void crawl(int n);
 
     // Touch blocks of the stages that are not a tool dragged onto a close-up's target (those,
     // the comb and tool 2, and the close buttons are rows played by the tool kit).

@@ -44,10 +44,6 @@ constexpr engine::Vec2 kCompletionRestartPos{516, 425};
 constexpr engine::Vec2 kLastLevelHomePos{300, 425};
 constexpr engine::Vec2 kLastLevelRestartPos{468, 425};
 
-void playOnce(const char* file) {
-    if (MUSIC == 1) engine::audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
-
 }  // namespace
 
 LevelFrame::LevelFrame(const LevelTraits& traits) : traits_(traits) {}
@@ -181,7 +177,7 @@ void LevelFrame::IsSound(engine::ImageButton*) {
 }
 
 void LevelFrame::BellSound() {
-    if (traits_.hasBell) playOnce("Bell.mp3");
+    if (traits_.hasBell) playEffect("Bell.mp3");
 }
 
 engine::EffectId LevelFrame::playLoop(const char* file) {
@@ -228,6 +224,13 @@ void LevelFrame::leaveTo(std::unique_ptr<engine::Scene> next) {
     fadeTo(std::move(next), kSceneFadeSeconds, failure.c_str());
 }
 
+// ---- a tool left in the hand
+// ---------------------------------------------------------------------
+
+void LevelFrame::putDownHeldTool() {
+    levelTouchEnded();
+}
+
 // ---- menu lock ----------------------------------------------------------------------------------
 
 void LevelFrame::setSettingsEnabled(bool enabled) {
@@ -254,24 +257,18 @@ void LevelFrame::LevelCompleted(float) {
     }
     const engine::Size visible = engine::director().visibleSize();
     const engine::Vec2 centre{visible.width / 2, visible.height / 2};
-    playOnce("Level_Finish.mp3");
+    playEffect("Level_Finish.mp3");
 
-    auto picture = [this](const char* file, engine::Vec2 at, int z) {
-        auto sprite = engine::Sprite::create(file);
-        sprite->setPosition(at);
-        sprite->setScale(scaleX, scaleY);
-        return addChild(std::move(sprite), z);
-    };
-    completionBackdrop = picture("popup_bg.png", centre, kBackdropZ);
-    completionPanel = picture("LevelCmplt_Popup.png", centre, kPanelZ);
-    completionTitle =
-        picture("levelcomplete.png", {kTitlePos.x * scaleX, kTitlePos.y * scaleY}, kTitleZ);
+    const Scaling s = scaling();
+    completionBackdrop = placeSprite(this, "popup_bg.png", centre, {s.sx, s.sy}, kBackdropZ);
+    completionPanel = placeSprite(this, "LevelCmplt_Popup.png", centre, {s.sx, s.sy}, kPanelZ);
+    completionTitle = addScaled(this, s, "levelcomplete.png", kTitlePos, kTitleZ);
 
     // The popup's buttons keep their natural size; only their places follow the screen.
-    auto button = [this](const char* file, engine::Vec2 design, auto method) {
+    auto button = [this, &s](const char* file, engine::Vec2 design, auto method) {
         auto item = engine::ImageButton::create(
             file, file, [this, method](engine::ImageButton* b) { (this->*method)(b); });
-        item->setPosition({design.x * scaleX, design.y * scaleY});
+        item->setPosition(s.at(design));
         return item;
     };
     std::unique_ptr<engine::ImageButton> next;

@@ -67,6 +67,11 @@ class LevelFrame : public Screen {
     void lockSettingsMenu();
     void unlockSettingsMenu();
 
+    // ---- a tool left in the hand -------------------------------------------------------------
+    // Puts the held tool down as its own touch end would (its loop stops, its hand hides): for a
+    // tool still held when another is picked up, after a touch that was cancelled.
+    void putDownHeldTool();
+
     // ---- looping effects that must not outlive the level --------------------------------------
     // Plays a looped effect (if MUSIC is 1) and remembers it; returns its id (0 if silent).
     engine::EffectId playLoop(const char* file);

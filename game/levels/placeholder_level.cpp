@@ -46,14 +46,9 @@ PlaceholderLevel::PlaceholderLevel(int number) : LevelFrame(LevelTraits::forLeve
 void PlaceholderLevel::buildContent() {
     const engine::Size visible = engine::director().visibleSize();
     const engine::Vec2 centre{visible.width / 2, visible.height / 2};
-    auto bg = engine::Sprite::create(backgroundOf(traits().number));
-    bg->setPosition(centre);
-    bg->setScale(scaleX, scaleY);
-    background = addChild(std::move(bg));
-    auto picture = engine::Sprite::create(labelOf(traits().number));
-    picture->setPosition(centre);
-    picture->setScale(kLabelScale * scaleX, kLabelScale * scaleY);
-    label = addChild(std::move(picture), 1);
+    background = placeSprite(this, backgroundOf(traits().number), centre, {scaleX, scaleY}, 0);
+    label = placeSprite(this, labelOf(traits().number), centre,
+                        {kLabelScale * scaleX, kLabelScale * scaleY}, 1);
 }
 
 std::unique_ptr<engine::Scene> PlaceholderLevel::makeSameLevel() const {

@@ -2,14 +2,16 @@
 
 #include "engine/action.hpp"
 #include "engine/director.hpp"
+#include "engine/log.hpp"
 #include "game/levels/level_frame.hpp"
 #include "game/sound_flag.hpp"
 
 namespace game::kit {
 
-Scaling scalingOf(const LevelFrame& level) {
-    return {level.scaleX, level.scaleY, engine::director().visibleSize()};
-}
+namespace {
+// The tag a pulse carries, so a new pulse can replace the one already running.
+constexpr int kPulseTag = 0x7075;  // "pu"
+}  // namespace
 
 bool tapped(const engine::Node* node, engine::Vec2 touch) {
     return node && node->boundingBox().containsPoint(touch);
@@ -19,27 +21,42 @@ bool touches(const engine::Node* a, const engine::Node* b) {
     return a && b && a->boundingBox().intersectsRect(b->boundingBox());
 }
 
-engine::Sprite* addScaled(engine::Node* parent, const Scaling& s, const char* picture,
-                          engine::Vec2 design, int z, bool hidden) {
-    auto* sprite = parent->addChild(engine::Sprite::create(picture), z);
-    sprite->setPosition(s.at(design));
-    sprite->setScale(s.sx, s.sy);
-    if (hidden) sprite->setVisible(false);
-    return sprite;
+engine::Sprite* addProbe(engine::Node* parent, const Scaling& s, const char* picture, float k) {
+    auto* probe = parent->addChild(engine::Sprite::create(picture), -1);
+    probe->setScale(k * s.sx, k * s.sy);
+    parkProbe(probe);
+    return probe;
+}
+
+engine::Emitter* addParkedEmitter(engine::Node* parent, const char* file, int z, float scale) {
+    auto* emitter = parent->addChild(engine::Emitter::create(file), z);
+    emitter->setScale(scale);
+    parkEmitter(emitter);
+    return emitter;
 }
 
 void pickUp(LevelFrame& level, const Tool& tool, int& activeTool, int code) {
+    if (activeTool != 0 && activeTool != code) {
+        engine::log("level %d: %s picked up while tool %d is still held; putting that one down",
+                    level.traits().number, tool.row->name, activeTool);
+        level.putDownHeldTool();
+    }
     level.clickedSound();
-    tool.icon->stopAllActions();
+    if (tool.row->pickUpStopsIcon) tool.icon->stopAllActions();
     activeTool = code;
 }
 
 void followFinger(const Tool& tool, engine::Vec2 touch, const Scaling& s) {
+    const ToolSpec& row = *tool.row;
     tool.icon->setVisible(false);
     tool.hand->setVisible(true);
-    tool.hand->setPosition(touch + s.crossed(tool.row->handOffset));
-    if (tool.row->hasProbe && tool.probe) {
-        tool.probe->setPosition(touch + s.crossed(tool.row->probeOffset));
+    if (row.carriedZ != kKeepZ) tool.hand->setLocalZOrder(row.carriedZ);
+    tool.hand->setPosition(touch + offsetOf(s, row.hand));
+    if (tool.probe) tool.probe->setPosition(touch + offsetOf(s, row.probe));
+    if (tool.companion) {
+        tool.companion->setVisible(true);
+        if (row.companionZ != kKeepZ) tool.companion->setLocalZOrder(row.companionZ);
+        tool.companion->setPosition(touch + offsetOf(s, row.companion));
     }
 }
 
@@ -47,6 +64,11 @@ void putDown(const Tool& tool, const Scaling& s) {
     tool.hand->setVisible(false);
     tool.icon->setVisible(true);
     if (tool.row->iconBackToPanel) tool.icon->setPosition(s.at(tool.row->panel));
+    if (!tool.companion) return;
+    if (tool.row->companionParks)
+        parkEmitter(tool.companion);
+    else
+        tool.companion->setVisible(false);
 }
 
 bool pickUpAt(LevelFrame& level, const Tool& tool, engine::Sprite* hint, int& activeTool,
@@ -69,9 +91,13 @@ void letGo(const Tool& tool, engine::Sprite* hint, bool stayStill, const Scaling
     activeTool = 0;
 }
 
-void pulse(engine::Node* node, const Scaling& s) {
-    node->runAction(engine::repeatForever(engine::sequence(
-        {engine::scaleTo(0.3f, 1.1f * s.sx, 1.1f * s.sy), engine::scaleTo(0.3f, s.sx, s.sy)})));
+void pulse(engine::Node* node, const Scaling& s, const PulseSpec& spec) {
+    node->stopActionsByTag(kPulseTag);
+    auto beat = engine::repeatForever(
+        engine::sequence({engine::scaleTo(0.3f, spec.high * s.sx, spec.high * s.sy),
+                          engine::scaleTo(0.3f, spec.low * s.sx, spec.low * s.sy)}));
+    beat->setTag(kPulseTag);
+    node->runAction(std::move(beat));
 }
 
 void bob(engine::Node* node, const Scaling& s, engine::Vec2 far, engine::Vec2 near) {
@@ -79,12 +105,23 @@ void bob(engine::Node* node, const Scaling& s, engine::Vec2 far, engine::Vec2 ne
         engine::sequence({engine::moveTo(0.4f, s.at(far)), engine::moveTo(0.4f, s.at(near))})));
 }
 
-void fallAway(engine::Node* node, const Scaling& s, float x) {
-    node->runAction(engine::moveTo(0.5f, s.at({x, -500.0f})));
+void fallAway(engine::Node* node, const Scaling& s, float x, float seconds) {
+    fallTo(node, s, {x, -500.0f}, seconds);
 }
 
-engine::Emitter* addStars(engine::Node* parent, const Scaling& s, const StarsSpec& stars,
-                          engine::Vec2 design) {
+void fallTo(engine::Node* node, const Scaling& s, engine::Vec2 to, float seconds) {
+    node->runAction(engine::moveTo(seconds, s.at(to)));
+}
+
+void parkHintForGood(engine::Node* arrow) {
+    arrow->stopAllActions();
+    arrow->setVisible(false);
+    arrow->setPosition(kParkedEmitter);
+}
+
+engine::Emitter* reward(engine::Node* parent, const Scaling& s, const StarsSpec& stars,
+                        engine::Vec2 design, Bell bell) {
+    if (bell == Bell::Ring) playEffect("Bell.mp3");
     auto emitter = engine::Emitter::create(stars.file);
     emitter->setPosition(s.at(design));
     if (stars.scaled) {
@@ -92,11 +129,6 @@ engine::Emitter* addStars(engine::Node* parent, const Scaling& s, const StarsSpe
         emitter->setScale(s.sy);
     }
     return parent->addChild(std::move(emitter), stars.z);
-}
-
-engine::Emitter* successStars(LevelFrame& level, const StarsSpec& stars, engine::Vec2 design) {
-    level.BellSound();
-    return addStars(&level, scalingOf(level), stars, design);
 }
 
 void parkEmitter(engine::Node* emitter) {
@@ -124,10 +156,6 @@ Step fillStep(engine::Node* node, const FillSpec& row) {
     }
     node->setOpacity(opacity + row.step);
     return node->opacity() == row.rewardAt ? Step::Reward : Step::Stepped;
-}
-
-void playEffect(const char* file) {
-    if (MUSIC == 1) engine::audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 void flipOnce(engine::Sprite* hand, const char* first, const char* second,
