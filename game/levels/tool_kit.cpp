@@ -21,6 +21,10 @@ bool touches(const engine::Node* a, const engine::Node* b) {
     return a && b && a->boundingBox().intersectsRect(b->boundingBox());
 }
 
+bool airMeets(const Tool& tool, const engine::Node* target) {
+    return touches(tool.companion, target);
+}
+
 engine::Sprite* addProbe(engine::Node* parent, const Scaling& s, const char* picture, float k) {
     auto* probe = parent->addChild(engine::Sprite::create(picture), -1);
     probe->setScale(k * s.sx, k * s.sy);
@@ -89,6 +93,26 @@ void letGo(const Tool& tool, engine::Sprite* hint, bool stayStill, const Scaling
         pulse(tool.icon, s);
     }
     activeTool = 0;
+}
+
+bool carryOnTip(const Tool& tweezers, engine::Node* piece, const Scaling& s) {
+    if (!touches(tweezers.probe, piece)) return false;
+    piece->setPosition(tweezers.probe->position());
+    keepOnScreen(piece, s);
+    return true;
+}
+
+void keepOnScreen(engine::Node* node, const Scaling& s) {
+    const engine::Rect box = node->boundingBox();
+    auto inside = [](float lo, float size, float limit) {
+        if (size >= limit) return (limit - size) / 2 - lo;
+        if (lo < 0) return -lo;
+        if (lo + size > limit) return limit - (lo + size);
+        return 0.0f;
+    };
+    const engine::Vec2 by{inside(box.origin.x, box.size.width, s.visible.width),
+                          inside(box.origin.y, box.size.height, s.visible.height)};
+    node->setPosition(node->position() + by);
 }
 
 void pulse(engine::Node* node, const Scaling& s, const PulseSpec& spec) {
@@ -163,6 +187,10 @@ void flipOnce(engine::Sprite* hand, const char* first, const char* second,
     animation = engine::makeAnimation({first, second}, 0.1f);
     animate = engine::animate(animation);
     hand->runAction(animate);
+}
+
+void pinch(engine::Sprite* hand, engine::AnimationPtr& animation, engine::ActionPtr& animate) {
+    flipOnce(hand, "L3_tweezers_1.png", "L3_tweezers_3.png", animation, animate);
 }
 
 void startLoopOnce(LevelFrame& level, const char* file, int& on, engine::EffectId& id) {

@@ -25,6 +25,14 @@
 //   kit::letGo(brush, hint, allClean, s, activeTool);  // icon back; pulses unless it stays still
 // pickUp puts a tool still held from a cancelled touch down first (its loop stops, its hand hides).
 //
+// The tweezers and the drier (Levels 3, 4 and 5) are ready-made rows; the level gives the panel
+// place, the z the tweezers are raised to and whether their icon's pulse goes on while held:
+//   const kit::ToolSpec kTweezers = kit::tweezersRow({105, 616}, 100, false);
+//   const kit::ToolSpec kDrier = kit::drierRow({108, 315});   // air rides at z 550, then parks
+//   if (kit::carryOnTip(tweezers, piece, s)) loadTweezer();   // piece at the tip, kept on screen
+//   kit::pinch(tweezersHand, tweezersAnimation, tweezersAnimate);  // the tweezers' flip-book
+//   if (kit::airMeets(drier, germ)) { ... }                   // the air's box (a point) on it
+//
 // Hit tests (boxes as they are now, visible or not):
 //   if (kit::tapped(face, touchPoint)) { ... }
 //   if (kit::touches(probe, tartar)) { ... }
@@ -161,6 +169,35 @@ void putDown(const Tool& tool, const Scaling& s);
 void letGo(const Tool& tool, engine::Sprite* hint, bool stayStill, const Scaling& s,
            int& activeTool);
 
+// The tweezers: the hand about one unit right of and above the finger, the tip (the probe) at
+// (-60, +50) crossed units, about (-45, +66.7) design units from the finger.
+constexpr ToolSpec tweezersRow(engine::Vec2 panel, int carriedZ, bool pickUpStopsIcon = true) {
+    return {.name = "tweezers",
+            .panel = panel,
+            .hand = crossedUnits(1, 1),
+            .probe = crossedUnits(-60, 50),
+            .carriedZ = carriedZ,
+            .pickUpStopsIcon = pickUpStopsIcon};
+}
+// The drier: the hand one unit left of and above the finger, raised to z 500; its air (the
+// companion emitter) at the nozzle, (-70, +68), raised to z 550 and parked when put down.
+constexpr ToolSpec drierRow(engine::Vec2 panel) {
+    return {.name = "drier",
+            .panel = panel,
+            .hand = designUnits(-1, 1),
+            .carriedZ = 500,
+            .companion = designUnits(-70, 68),
+            .companionZ = 550};
+}
+
+// A piece held by the tweezers' tip: when the probe touches `piece`, the piece is put at the
+// probe, moved in just as far as keeps it wholly on screen (a finger at the edge, or a mouse
+// dragged out of the window, never carries it out of sight). Returns whether it touched.
+bool carryOnTip(const Tool& tweezers, engine::Node* piece, const Scaling& s);
+// Moves `node` the least distance that puts its whole box inside the visible area (a box
+// larger than the screen is centred on it along that axis).
+void keepOnScreen(engine::Node* node, const Scaling& s);
+
 // Whether every entry of a done-array (1 = done) is done.
 template <std::size_t N>
 bool allDone(const int (&entries)[N]) {
@@ -172,6 +209,9 @@ bool allDone(const int (&entries)[N]) {
 // ---- hit tests (boxes as they are now, visible or not) ----------------------------------------
 bool tapped(const engine::Node* node, engine::Vec2 touch);
 bool touches(const engine::Node* a, const engine::Node* b);
+// Whether a drier's (or any tool's) companion meets `target`: an emitter's box is the point at
+// its position, so the air hits what holds that point.
+bool airMeets(const Tool& tool, const engine::Node* target);
 
 // ---- creating sprites -----------------------------------------------------------------------
 // A probe: an invisible-by-place small sprite at z -1 (behind the background), scaled by
@@ -253,6 +293,8 @@ Step fillStep(engine::Node* node, const FillSpec& row);
 // Each hit starts a new one, also while an earlier one still runs.
 void flipOnce(engine::Sprite* hand, const char* first, const char* second,
               engine::AnimationPtr& animation, engine::ActionPtr& animate);
+// The tweezers pinch: "L3_tweezers_1.png" then "L3_tweezers_3.png", once (flipOnce).
+void pinch(engine::Sprite* hand, engine::AnimationPtr& animation, engine::ActionPtr& animate);
 
 // The scrub sound starts on the first hit of a drag (sound on, not yet playing) and stops when
 // the tool is put down. The level keeps the plain on-flag and id; the frame stops what is still
