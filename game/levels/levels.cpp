@@ -1,6 +1,7 @@
 // Level N's scene, for the level select and for anything else that leads into a level.
 #include "engine/log.hpp"
 #include "game/levels/level1.hpp"
+#include "game/levels/level4.hpp"
 #include "game/levels/placeholder_level.hpp"
 #include "game/screens.hpp"
 
@@ -15,7 +16,7 @@ std::unique_ptr<engine::Scene> makeLevelScene(int number) {
         case 3:
             return makePlaceholderLevelScene(3);
         case 4:
-            return makePlaceholderLevelScene(4);
+            return makeScreenScene<LevelScreen4>();
         case 5:
             return makePlaceholderLevelScene(5);
         default:
