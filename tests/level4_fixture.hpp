@@ -5,8 +5,10 @@
 // the level on any frame.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "engine/particles.hpp"
 #include "game/levels/level4.hpp"
 #include "support/level_driver.hpp"
 
@@ -118,6 +120,17 @@ class Level4 : public LevelDriver<game::LevelScreen4> {
         blowAll();
         h.advance(1.0);
         tapClose();
+    }
+
+    // ---- what a test reads --------------------------------------------------------------------
+    // The star bursts of `file` the level has added so far, in the order they were made.
+    std::vector<engine::Emitter*> bursts(const std::string& file) const {
+        std::vector<engine::Emitter*> found;
+        for (const auto& child : level->children()) {
+            auto* e = dynamic_cast<engine::Emitter*>(child.get());
+            if (e && e != level->airEmitter && e->fileName() == file) found.push_back(e);
+        }
+        return found;
     }
 
     // ---- whole stages up to a point -----------------------------------------------------------
