@@ -19,8 +19,9 @@ using kit::Step;
 using L4 = LevelScreen4;
 
 // The tools on the panel. The gel and the magnet are carried right under the finger; the dirt
-// remover's and the tweezers' hands and tips sit at crossed offsets; the drier's nozzle blows the
-// air a little left of and above the finger, and the air is parked when the drier is put down.
+// remover's hand hangs below and right of it with its tip (the probe) to the left, at crossed
+// offsets; the tweezers and the drier are the kit's rows (the drier's air rides at its nozzle and
+// is parked when it is put down).
 const kit::ToolSpec kGel{.name = "gel", .panel = {104, 757}, .carriedZ = 100};
 const kit::ToolSpec kMagnet{.name = "magnet", .panel = {106, 615}, .carriedZ = 100};
 const kit::ToolSpec kRemover{.name = "dirt remover",
@@ -28,17 +29,8 @@ const kit::ToolSpec kRemover{.name = "dirt remover",
                              .hand = kit::crossedUnits(240, -340),
                              .probe = kit::crossedUnits(-150, 10),
                              .carriedZ = 120};
-const kit::ToolSpec kTweezers{.name = "tweezers",
-                              .panel = {107, 318},
-                              .hand = kit::crossedUnits(1, 1),
-                              .probe = kit::crossedUnits(-60, 50),
-                              .carriedZ = 120};
-const kit::ToolSpec kDrier{.name = "drier",
-                           .panel = {111, 167},
-                           .hand = kit::designUnits(-1, 1),
-                           .carriedZ = 500,
-                           .companion = kit::designUnits(-70, 68),
-                           .companionZ = 550};
+const kit::ToolSpec kTweezers = kit::tweezersRow({107, 318}, 120);
+const kit::ToolSpec kDrier = kit::drierRow({111, 167});
 
 // Tool codes held in activeTool.
 constexpr int kGelCode = 1;
@@ -654,8 +646,7 @@ void LevelScreen4::tweezersEnded() {
 
 // The pinch: the tweezers close and open again on the hand picture.
 void LevelScreen4::loadTweezer() {
-    kit::flipOnce(tweezersHand, "L3_tweezers_1.png", "L3_tweezers_3.png", tweezersAnimation,
-                  tweezersAnimate);
+    kit::pinch(tweezersHand, tweezersAnimation, tweezersAnimate);
 }
 
 void LevelScreen4::TwzrPopupOpen() {
@@ -697,7 +688,7 @@ void LevelScreen4::drierBegan() {
 void LevelScreen4::drierMoved() {
     kit::followFinger(drierTool(), touchPoint, scaling());
     for (int k = 1; k <= 5; ++k) {
-        if (!kit::touches(airEmitter, germ(k))) continue;
+        if (!kit::airMeets(drierTool(), germ(k))) continue;
         clickedSound();
         germ(k)->runAction(engine::sequence({engine::fadeOut(1.0f)}));
         germSplash(k)->runAction(engine::sequence({engine::fadeIn(0.5f), engine::fadeOut(0.5f)}));
