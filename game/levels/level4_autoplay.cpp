@@ -1,8 +1,194 @@
+// The autoplay steps of Level 4: a child playing the pig from its first frame to the complete
+// popup, through the real touch path.
+//
+// Every aim is read from the level when the step runs (the pieces where they lie on this frame
+// size, the germs where they wander now), so the same script plays on any device. The tools'
+// tips are aimed, not their hands: the finger goes where the tip lands on the piece.
+#include <string>
+#include <vector>
+
+#include "engine/director.hpp"
 #include "game/autoplay.hpp"
+#include "game/levels/autoplay_steps.hpp"
 #include "game/levels/level4.hpp"
 
 namespace game {
 
-void appendLevel4Script(Autoplay&) {}
+namespace {
+
+using engine::Vec2;
+using L4 = LevelScreen4;
+using autoplay::Stroke;
+using autoplay::through;
+
+// The middle of the gel layer: the pig's face, where the gel rubs and the tools' tips aim.
+Vec2 pigFace(const L4& l) {
+    return l.scaling().at({461, 352});
+}
+
+void closeUp(Autoplay& play, const std::string& name, engine::Sprite* L4::*button) {
+    autoplay::tapOn<L4>(play, "the " + name + " close-up's close button tapped",
+                        [button](L4& l) { return (l.*button)->position(); });
+}
+
+void playGel(Autoplay& play) {
+    autoplay::stroke<L4>(
+        play, "the gel picked up and rubbed over the pig's face",
+        [](L4& l) {
+            std::vector<Vec2> points = through({l.gelIcon->position(), pigFace(l)}, 16);
+            for (int i = 0; i < 260; ++i) {
+                const float d = (i % 2) ? 6.0f : -6.0f;
+                points.push_back(pigFace(l) + Vec2{d, d * 0.5f});
+            }
+            return points;
+        },
+        Stroke{true, false});
+    play.screenshot("level4_gel");
+    autoplay::stroke<L4>(
+        play, "the gel lifted", [](L4& l) { return std::vector<Vec2>{pigFace(l)}; },
+        Stroke{false, true});
+    autoplay::waitFor<L4>(play, "the gel's stars and the magnet pulsing",
+                          [](L4& l) { return l.gelDone == 1 && l.magnetStage; });
+    play.wait(0.4, "the stars to burst");
+    play.screenshot("level4_gel_done");
+}
+
+void playMagnet(Autoplay& play) {
+    autoplay::stroke<L4>(play, "the magnet dragged onto the pig", [](L4& l) {
+        return through({l.magnetIcon->position(), pigFace(l)}, 24);
+    });
+    autoplay::waitFor<L4>(play, "the magnet close-up to open",
+                          [](L4& l) { return l.magnetPopupBack->isVisible(); });
+    play.wait(0.3, "the arrow to bob");
+    play.screenshot("level4_magnet_open");
+    for (int k = 1; k <= 5; ++k) {
+        autoplay::tapOn<L4>(play, "magnet piece " + std::to_string(k) + " tapped",
+                            [k](L4& l) { return l.magnetDirt(k)->position(); });
+        play.wait(0.3, "the piece to shrink away");
+    }
+    autoplay::waitFor<L4>(play, "the magnet close-up's close button lit",
+                          [](L4& l) { return l.magnetCloseArmed; });
+    play.screenshot("level4_magnet_cleared");
+    closeUp(play, "magnet", &L4::magnetPopupClose);
+    autoplay::waitFor<L4>(play, "the dirt remover to pulse", [](L4& l) { return l.removerStage; });
+}
+
+void playRemover(Autoplay& play) {
+    autoplay::stroke<L4>(
+        play, "the dirt remover's tip brought onto the pig",
+        [](L4& l) {
+            return through({l.removerIcon->position(), l.removerFingerFor(pigFace(l))}, 24);
+        },
+        Stroke{true, false});
+    autoplay::waitFor<L4>(play, "the dirt remover close-up to open",
+                          [](L4& l) { return l.removerPopupBack->isVisible(); });
+    play.screenshot("level4_remover_open");
+    autoplay::stroke<L4>(
+        play, "the tip scraped over the nine pieces",
+        [](L4& l) {
+            std::vector<Vec2> waypoints{l.removerFingerFor(pigFace(l))};
+            for (int k = 1; k <= 9; ++k)
+                waypoints.push_back(l.removerFingerFor(l.removerDirt(k)->position()));
+            return through(waypoints, 10);
+        },
+        Stroke{false, true});
+    autoplay::waitFor<L4>(play, "the nine pieces scraped and the close button lit",
+                          [](L4& l) { return l.removerCloseArmed; });
+    play.wait(1.2, "the stars to burst");
+    play.screenshot("level4_remover_cleared");
+    closeUp(play, "dirt remover", &L4::removerPopupClose);
+    autoplay::waitFor<L4>(play, "the tweezers to pulse", [](L4& l) { return l.tweezersStage; });
+}
+
+void playTweezers(Autoplay& play) {
+    autoplay::stroke<L4>(
+        play, "the tweezers' tip brought onto the pig",
+        [](L4& l) {
+            return through({l.tweezersIcon->position(), l.tweezersFingerFor(pigFace(l))}, 24);
+        },
+        Stroke{true, false});
+    autoplay::waitFor<L4>(play, "the tweezers close-up to open",
+                          [](L4& l) { return l.tweezersPopupBack->isVisible(); });
+    play.screenshot("level4_tweezers_open");
+    // One piece at a time, each stroke planned when it starts (the row fills as pieces go).
+    for (int k = 1; k <= 6; ++k) {
+        autoplay::stroke<L4>(
+            play, "tweezers piece " + std::to_string(k) + " picked",
+            [k](L4& l) {
+                return through({l.tweezersFingerFor(l.tweezersProbe->position()),
+                                l.tweezersFingerFor(l.tweezersDirt(k)->position())},
+                               12);
+            },
+            Stroke{false, k == 6});
+    }
+    autoplay::waitFor<L4>(play, "the six pieces in the row and the close button lit",
+                          [](L4& l) { return l.tweezersCloseArmed; });
+    play.wait(1.2, "the stars to burst");
+    play.screenshot("level4_tweezers_cleared");
+    closeUp(play, "tweezers", &L4::tweezersPopupClose);
+    autoplay::waitFor<L4>(play, "the drier to pulse", [](L4& l) { return l.drierStage; });
+}
+
+// With the drier in the hand, the finger follows each germ in turn, one move a frame, until the
+// air has blown at all five.
+void chaseGerms(Autoplay& play) {
+    play.then("the drier's air chasing the five germs", [] {
+        L4* l = autoplay::currentLevel<L4>();
+        if (!l) return false;
+        for (int k = 1; k <= 5; ++k) {
+            if (l->germBlown[k - 1] == 1) continue;
+            autoplay::fingerMove(l->drierFingerFor(l->germ(k)->position()));
+            return false;
+        }
+        return true;
+    });
+}
+
+void playDrier(Autoplay& play) {
+    autoplay::tapOn<L4>(play, "the drier touched", [](L4& l) { return l.drierIcon->position(); });
+    autoplay::waitFor<L4>(play, "the throat close-up to open",
+                          [](L4& l) { return l.drierPopupBack->isVisible(); });
+    play.wait(0.5, "the germs to wander");
+    autoplay::stroke<L4>(
+        play, "the drier picked up again over the throat",
+        [](L4& l) {
+            return through({l.drierIcon->position(), l.drierFingerFor(l.scaling().at({384, 420}))},
+                           20);
+        },
+        Stroke{true, false});
+    play.screenshot("level4_germs");
+    chaseGerms(play);
+    autoplay::stroke<L4>(
+        play, "the drier lifted",
+        [](L4& l) {
+            return std::vector<Vec2>{l.drierFingerFor(l.scaling().at({384, 420}))};
+        },
+        Stroke{false, true});
+    autoplay::waitFor<L4>(play, "the five germs blown away and the close button lit",
+                          [](L4& l) { return l.drierCloseArmed; });
+    play.wait(1.2, "the germs to fade and the stars to burst");
+    play.screenshot("level4_germs_gone");
+    closeUp(play, "throat", &L4::drierPopupClose);
+    autoplay::waitFor<L4>(play, "the happy pig", [](L4& l) { return l.happyPig->isVisible(); });
+    play.screenshot("level4_happy_pig");
+}
+
+}  // namespace
+
+void appendLevel4Script(Autoplay& play) {
+    play.waitUntil("its first frame on screen", [] {
+        return autoplay::currentLevel<L4>() != nullptr && !engine::director().isFading();
+    });
+    play.wait(0.5, "the settings column to fold");
+    play.screenshot("level4_start");
+    playGel(play);
+    playMagnet(play);
+    playRemover(play);
+    playTweezers(play);
+    playDrier(play);
+    autoplay::waitFor<L4>(
+        play, "its complete popup to show", [](L4& l) { return l.isCompleted(); }, 5.0);
+    play.screenshot("level4_complete");
+}
 
 }  // namespace game
