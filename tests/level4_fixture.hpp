@@ -15,6 +15,8 @@
 namespace test {
 
 class Level4 : public LevelDriver<game::LevelScreen4> {
+    using L4 = game::LevelScreen4;
+
   public:
     explicit Level4(engine::Size framePx = {768, 1024}) : LevelDriver(framePx) {}
 
@@ -69,10 +71,7 @@ class Level4 : public LevelDriver<game::LevelScreen4> {
     // Picks the remover up, brings its tip onto the pig (the close-up opens) and then over the
     // pieces listed, in that order.
     void scrape(std::initializer_list<int> pieces, bool lift = true) {
-        std::vector<engine::Vec2> path{level->removerIcon->position(),
-                                       level->removerFingerFor(pig())};
-        for (int k : pieces) path.push_back(removerOn(k));
-        dragAlong(path, 8, lift);
+        tipOver(level->removerIcon, &L4::removerFingerFor, &L4::removerDirt, pieces, lift);
     }
     void finishRemover() {
         scrape({1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -84,11 +83,9 @@ class Level4 : public LevelDriver<game::LevelScreen4> {
     engine::Vec2 tweezersOn(int k) const {
         return level->tweezersFingerFor(level->tweezersDirt(k)->position());
     }
+    // The same with the tweezers.
     void pick(std::initializer_list<int> pieces, bool lift = true) {
-        std::vector<engine::Vec2> path{level->tweezersIcon->position(),
-                                       level->tweezersFingerFor(pig())};
-        for (int k : pieces) path.push_back(tweezersOn(k));
-        dragAlong(path, 8, lift);
+        tipOver(level->tweezersIcon, &L4::tweezersFingerFor, &L4::tweezersDirt, pieces, lift);
     }
     void finishTweezers() {
         pick({1, 2, 3, 4, 5, 6});
@@ -120,6 +117,16 @@ class Level4 : public LevelDriver<game::LevelScreen4> {
         blowAll();
         h.advance(1.0);
         tapClose();
+    }
+
+    // ---- a tool's tip from the panel onto the pig, then over pieces ---------------------------
+    using FingerFor = engine::Vec2 (L4::*)(engine::Vec2) const;
+    using PieceOf = engine::Sprite* (L4::*)(int) const;
+    void tipOver(engine::Sprite* icon, FingerFor fingerFor, PieceOf piece,
+                 std::initializer_list<int> pieces, bool lift) {
+        std::vector<engine::Vec2> path{icon->position(), (level->*fingerFor)(pig())};
+        for (int k : pieces) path.push_back((level->*fingerFor)((level->*piece)(k)->position()));
+        dragAlong(path, 8, lift);
     }
 
     // ---- what a test reads --------------------------------------------------------------------

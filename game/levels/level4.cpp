@@ -208,6 +208,25 @@ Sprite* spriteOf(const L4& level, const Row (&rows)[N], Sprite* L4::*Row::*field
     return k >= 1 && k <= int(N) ? level.*(rows[k - 1].*field) : nullptr;
 }
 
+// Adds a close-up's pieces, hidden, from the pictures `prefix` 01, 02, ... in table order.
+template <class Row, std::size_t N>
+void addPieces(L4& level, const kit::Scaling& s, const Row (&rows)[N], const char* prefix) {
+    for (std::size_t k = 1; k <= N; ++k) {
+        char name[40];
+        std::snprintf(name, sizeof name, "%s%02d.png", prefix, int(k));
+        level.*rows[k - 1].sprite = kit::addScaled(&level, s, name, rows[k - 1].at, kPieceZ, true);
+    }
+}
+// Adds one hint arrow per piece, hidden and bobbing from the start.
+template <class Row, std::size_t N>
+void addArrows(L4& level, const kit::Scaling& s, const Row (&rows)[N]) {
+    for (const Row& row : rows) {
+        Sprite* arrow = kit::addScaled(&level, s, row.arrow.picture, row.arrow.at, kArrowZ, true);
+        kit::bob(arrow, s, row.arrow.bobTo, row.arrow.at);
+        level.*row.arrowSprite = arrow;
+    }
+}
+
 }  // namespace
 
 LevelScreen4::LevelScreen4() : LevelFrame(LevelTraits::forLevel(4)) {}
@@ -328,17 +347,8 @@ void LevelScreen4::buildMagnetPopup() {
     magnetPopupBg = kit::addScaled(this, s, "popup_bg.png", kCentre, 100, true);
     magnetPopupBack = kit::addScaled(this, s, "L4_01_popup.png", kPopupBackAt, 101, true);
     magnetPopupClose = kit::addCloseButton(this, s, kCloseSpot, kCloseZ);
-    for (int k = 1; k <= 5; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "L4_01_dirt_part_0%d.png", k);
-        const MagnetPiece& row = kMagnetPieces[k - 1];
-        this->*row.sprite = kit::addScaled(this, s, name, row.at, kPieceZ, true);
-    }
-    for (const MagnetPiece& row : kMagnetPieces) {
-        Sprite* arrow = kit::addScaled(this, s, row.arrow.picture, row.arrow.at, kArrowZ, true);
-        kit::bob(arrow, s, row.arrow.bobTo, row.arrow.at);
-        this->*row.arrowSprite = arrow;
-    }
+    addPieces(*this, s, kMagnetPieces, "L4_01_dirt_part_");
+    addArrows(*this, s, kMagnetPieces);
 }
 
 // Rows 24 to 39: the dirt remover, its close-up and its tip.
@@ -349,12 +359,7 @@ void LevelScreen4::buildRemoverPopup() {
     removerPopupBg = kit::addScaled(this, s, "popup_bg.png", kCentre, 100, true);
     removerPopupBack = kit::addScaled(this, s, "L4_03_popup_bg.png", kPopupBackAt, 101, true);
     removerPopupClose = kit::addCloseButton(this, s, kCloseSpot, kCloseZ);
-    for (int k = 1; k <= 9; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "L4_03_dirt_part_0%d.png", k);
-        const RemoverPiece& row = kRemoverPieces[k - 1];
-        this->*row.sprite = kit::addScaled(this, s, name, row.at, kPieceZ, true);
-    }
+    addPieces(*this, s, kRemoverPieces, "L4_03_dirt_part_");
     removerArrow = kit::addScaled(this, s, "arrow_down.png", {399, 550}, 105, true);
     kit::bob(removerArrow, s, {399, 540}, {399, 550});
     removerProbe = kit::addProbe(this, s, "dott_sprite.png", 0.7f);
@@ -369,17 +374,8 @@ void LevelScreen4::buildTweezersPopup() {
     tweezersPopupBg = kit::addScaled(this, s, "popup_bg.png", kCentre, 100, true);
     tweezersPopupBack = kit::addScaled(this, s, "L4_02_popup_bg.png", kPopupBackAt, 101, true);
     tweezersPopupClose = kit::addCloseButton(this, s, kCloseSpot, kCloseZ);
-    for (int k = 1; k <= 6; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "L4_02_dirt_part_0%d.png", k);
-        const TweezersPiece& row = kTweezersPieces[k - 1];
-        this->*row.sprite = kit::addScaled(this, s, name, row.at, kPieceZ, true);
-    }
-    for (const TweezersPiece& row : kTweezersPieces) {
-        Sprite* arrow = kit::addScaled(this, s, row.arrow.picture, row.arrow.at, kArrowZ, true);
-        kit::bob(arrow, s, row.arrow.bobTo, row.arrow.at);
-        this->*row.arrowSprite = arrow;
-    }
+    addPieces(*this, s, kTweezersPieces, "L4_02_dirt_part_");
+    addArrows(*this, s, kTweezersPieces);
 }
 
 // Rows 58 to 73: the drier, the throat close-up with its wandering germs, and the air.
@@ -479,11 +475,17 @@ void LevelScreen4::letGoOfCloseUpTool(const kit::Tool& tool, bool allGone, bool&
     kit::armClose(closeButton, closeArmed, scaling());
 }
 
-void LevelScreen4::endStagesUpTo(bool LevelScreen4::*lastFlag) {
+void LevelScreen4::endCloseUpStages(Sprite* closeButton, bool LevelScreen4::*closeFlag) {
+    closeButton->stopAllActions();
     for (bool L4::*flag : kStageFlags) {
         this->*flag = false;
-        if (flag == lastFlag) return;
+        if (flag == closeFlag) return;
     }
+}
+
+void LevelScreen4::openStage(bool LevelScreen4::*stage, Sprite* icon) {
+    this->*stage = true;
+    kit::pulse(icon, scaling());
 }
 
 void LevelScreen4::completionBurst() {
@@ -513,8 +515,7 @@ void LevelScreen4::gelEnded() {
 void LevelScreen4::DownParticle(float) {
     kit::reward(this, scaling(), kGelStars, kGelStarsAt, kit::Bell::Ring);
     gelStage = false;
-    magnetStage = true;
-    kit::pulse(magnetIcon, scaling());
+    openStage(&L4::magnetStage, magnetIcon);
 }
 
 // ---- stage 2: the magnet ----------------------------------------------------------------------
@@ -560,10 +561,8 @@ void LevelScreen4::MagnetPopupClose() {
     kit::closeCloseUp(*this, {magnetPopupBg, magnetPopupBack, magnetPopupClose, magnetDirt1,
                               magnetDirt2, magnetDirt3, magnetDirt4, magnetDirt5, magnetArrow1,
                               magnetArrow2, magnetArrow3, magnetArrow4, magnetArrow5});
-    magnetPopupClose->stopAllActions();
-    endStagesUpTo(&L4::magnetCloseArmed);
-    removerStage = true;
-    kit::pulse(removerIcon, scaling());
+    endCloseUpStages(magnetPopupClose, &L4::magnetCloseArmed);
+    openStage(&L4::removerStage, removerIcon);
 }
 
 // ---- stage 3: the dirt remover ----------------------------------------------------------------
@@ -607,11 +606,9 @@ void LevelScreen4::DirtPopupClose() {
     kit::closeCloseUp(*this, {removerPopupBg, removerPopupBack, removerPopupClose, removerDirt1,
                               removerDirt2, removerDirt3, removerDirt4, removerDirt5, removerDirt6,
                               removerDirt7, removerDirt8, removerDirt9, removerArrow});
-    removerPopupClose->stopAllActions();
+    endCloseUpStages(removerPopupClose, &L4::removerCloseArmed);
     gelPatch->setPosition(scaling().at(kGelPatchAt));
-    endStagesUpTo(&L4::removerCloseArmed);
-    tweezersStage = true;
-    kit::pulse(tweezersIcon, scaling());
+    openStage(&L4::tweezersStage, tweezersIcon);
 }
 
 // ---- stage 4: the tweezers --------------------------------------------------------------------
@@ -666,11 +663,9 @@ void LevelScreen4::TwzrPopupClose() {
                               tweezersDirt2, tweezersDirt3, tweezersDirt4, tweezersDirt5,
                               tweezersDirt6, tweezersArrow1, tweezersArrow2, tweezersArrow3,
                               tweezersArrow4, tweezersArrow5, tweezersArrow6});
-    tweezersPopupClose->stopAllActions();
+    endCloseUpStages(tweezersPopupClose, &L4::tweezersCloseArmed);
     gelPatch->setPosition(scaling().at(kGelPatchAt));
-    endStagesUpTo(&L4::tweezersCloseArmed);
-    drierStage = true;
-    kit::pulse(drierIcon, scaling());
+    openStage(&L4::drierStage, drierIcon);
 }
 
 // ---- stage 5: the drier and the throat germs --------------------------------------------------
@@ -719,8 +714,7 @@ void LevelScreen4::DrayerPopupClose() {
     kit::closeCloseUp(
         *this, {drierPopupBg, drierPopupBack, drierPopupClose, germ1, germ2, germ3, germ4, germ5,
                 germSplash1, germSplash2, germSplash3, germSplash4, germSplash5});
-    drierPopupClose->stopAllActions();
-    endStagesUpTo(&L4::drierCloseArmed);
+    endCloseUpStages(drierPopupClose, &L4::drierCloseArmed);
     sadPig->setVisible(false);
     happyPig->setVisible(true);
     scheduleOnce(&LevelFrame::LevelCompleted, 1.0f);

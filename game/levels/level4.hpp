@@ -219,8 +219,11 @@ class LevelScreen4 : public LevelFrame {
     // every piece is gone and pulses again otherwise.
     void letGoOfCloseUpTool(const kit::Tool& tool, bool allGone, bool& stage,
                             engine::Sprite* closeButton, bool& closeArmed);
-    // Clears every stage flag from gelStage up to and including `lastFlag`.
-    void endStagesUpTo(bool LevelScreen4::*lastFlag);
+    // A close-up closes: its button stops pulsing and every stage flag from gelStage up to and
+    // including its own close flag is cleared.
+    void endCloseUpStages(engine::Sprite* closeButton, bool LevelScreen4::*closeFlag);
+    // The next stage opens: its flag, and the pulse on its tool.
+    void openStage(bool LevelScreen4::*stage, engine::Sprite* icon);
     void completionBurst();
 };
 

@@ -26,9 +26,34 @@ Vec2 pigFace(const L4& l) {
     return l.scaling().at({461, 352});
 }
 
-void closeUp(Autoplay& play, const std::string& name, engine::Sprite* L4::*button) {
-    autoplay::tapOn<L4>(play, "the " + name + " close-up's close button tapped",
+// A tool whose tip is brought from the panel onto the pig's face, which opens its close-up; the
+// finger stays down.
+using FingerFor = Vec2 (L4::*)(Vec2) const;
+void tipOntoPig(Autoplay& play, const std::string& tool, engine::Sprite* L4::*icon,
+                FingerFor fingerFor, engine::Sprite* L4::*popupBack, const std::string& shot) {
+    autoplay::stroke<L4>(
+        play, "the " + tool + "'s tip brought onto the pig",
+        [=](L4& l) {
+            return through({(l.*icon)->position(), (l.*fingerFor)(pigFace(l))}, 24);
+        },
+        Stroke{true, false});
+    autoplay::waitFor<L4>(play, "the " + tool + " close-up to open",
+                          [popupBack](L4& l) { return (l.*popupBack)->isVisible(); });
+    play.screenshot(shot);
+}
+
+// A cleared close-up: its lit button (after the stars), the screenshot, the tap that closes it
+// and the next tool pulsing.
+void closeCleared(Autoplay& play, const std::string& tool, bool L4::*armed,
+                  engine::Sprite* L4::*button, const std::string& shot, bool L4::*nextStage) {
+    autoplay::waitFor<L4>(play, "the " + tool + " close-up's close button lit",
+                          [armed](L4& l) { return l.*armed; });
+    play.wait(1.2, "the stars to burst");
+    play.screenshot(shot);
+    autoplay::tapOn<L4>(play, "the " + tool + " close-up's close button tapped",
                         [button](L4& l) { return (l.*button)->position(); });
+    autoplay::waitFor<L4>(play, "the next tool after the " + tool + " to pulse",
+                          [nextStage](L4& l) { return l.*nextStage; });
 }
 
 void playGel(Autoplay& play) {
@@ -66,23 +91,13 @@ void playMagnet(Autoplay& play) {
                             [k](L4& l) { return l.magnetDirt(k)->position(); });
         play.wait(0.3, "the piece to shrink away");
     }
-    autoplay::waitFor<L4>(play, "the magnet close-up's close button lit",
-                          [](L4& l) { return l.magnetCloseArmed; });
-    play.screenshot("level4_magnet_cleared");
-    closeUp(play, "magnet", &L4::magnetPopupClose);
-    autoplay::waitFor<L4>(play, "the dirt remover to pulse", [](L4& l) { return l.removerStage; });
+    closeCleared(play, "magnet", &L4::magnetCloseArmed, &L4::magnetPopupClose,
+                 "level4_magnet_cleared", &L4::removerStage);
 }
 
 void playRemover(Autoplay& play) {
-    autoplay::stroke<L4>(
-        play, "the dirt remover's tip brought onto the pig",
-        [](L4& l) {
-            return through({l.removerIcon->position(), l.removerFingerFor(pigFace(l))}, 24);
-        },
-        Stroke{true, false});
-    autoplay::waitFor<L4>(play, "the dirt remover close-up to open",
-                          [](L4& l) { return l.removerPopupBack->isVisible(); });
-    play.screenshot("level4_remover_open");
+    tipOntoPig(play, "dirt remover", &L4::removerIcon, &L4::removerFingerFor, &L4::removerPopupBack,
+               "level4_remover_open");
     autoplay::stroke<L4>(
         play, "the tip scraped over the nine pieces",
         [](L4& l) {
@@ -92,24 +107,13 @@ void playRemover(Autoplay& play) {
             return through(waypoints, 10);
         },
         Stroke{false, true});
-    autoplay::waitFor<L4>(play, "the nine pieces scraped and the close button lit",
-                          [](L4& l) { return l.removerCloseArmed; });
-    play.wait(1.2, "the stars to burst");
-    play.screenshot("level4_remover_cleared");
-    closeUp(play, "dirt remover", &L4::removerPopupClose);
-    autoplay::waitFor<L4>(play, "the tweezers to pulse", [](L4& l) { return l.tweezersStage; });
+    closeCleared(play, "dirt remover", &L4::removerCloseArmed, &L4::removerPopupClose,
+                 "level4_remover_cleared", &L4::tweezersStage);
 }
 
 void playTweezers(Autoplay& play) {
-    autoplay::stroke<L4>(
-        play, "the tweezers' tip brought onto the pig",
-        [](L4& l) {
-            return through({l.tweezersIcon->position(), l.tweezersFingerFor(pigFace(l))}, 24);
-        },
-        Stroke{true, false});
-    autoplay::waitFor<L4>(play, "the tweezers close-up to open",
-                          [](L4& l) { return l.tweezersPopupBack->isVisible(); });
-    play.screenshot("level4_tweezers_open");
+    tipOntoPig(play, "tweezers", &L4::tweezersIcon, &L4::tweezersFingerFor, &L4::tweezersPopupBack,
+               "level4_tweezers_open");
     // One piece at a time, each stroke planned when it starts (the row fills as pieces go).
     for (int k = 1; k <= 6; ++k) {
         autoplay::stroke<L4>(
@@ -121,12 +125,8 @@ void playTweezers(Autoplay& play) {
             },
             Stroke{false, k == 6});
     }
-    autoplay::waitFor<L4>(play, "the six pieces in the row and the close button lit",
-                          [](L4& l) { return l.tweezersCloseArmed; });
-    play.wait(1.2, "the stars to burst");
-    play.screenshot("level4_tweezers_cleared");
-    closeUp(play, "tweezers", &L4::tweezersPopupClose);
-    autoplay::waitFor<L4>(play, "the drier to pulse", [](L4& l) { return l.drierStage; });
+    closeCleared(play, "tweezers", &L4::tweezersCloseArmed, &L4::tweezersPopupClose,
+                 "level4_tweezers_cleared", &L4::drierStage);
 }
 
 // With the drier in the hand, the finger follows each germ in turn, one move a frame, until the
@@ -168,7 +168,8 @@ void playDrier(Autoplay& play) {
                           [](L4& l) { return l.drierCloseArmed; });
     play.wait(1.2, "the germs to fade and the stars to burst");
     play.screenshot("level4_germs_gone");
-    closeUp(play, "throat", &L4::drierPopupClose);
+    autoplay::tapOn<L4>(play, "the throat close-up's close button tapped",
+                        [](L4& l) { return l.drierPopupClose->position(); });
     autoplay::waitFor<L4>(play, "the happy pig", [](L4& l) { return l.happyPig->isVisible(); });
     play.screenshot("level4_happy_pig");
 }
