@@ -467,9 +467,9 @@ void LevelScreen4::tweezersBegan() {
         pigArrow->setVisible(tweezersPopupShown != 1);
 }
 
-void LevelScreen4::letGoOfCloseUpTool(const kit::Tool& tool, bool allGone, bool& stage,
-                                      engine::Sprite* closeButton, bool& closeArmed) {
-    kit::letGo(tool, pigArrow, allGone, scaling(), activeTool);
+void LevelScreen4::letGoOfCloseUpTool(const kit::Tool& tool, engine::Sprite* hint, bool allGone,
+                                      bool& stage, engine::Sprite* closeButton, bool& closeArmed) {
+    kit::letGo(tool, hint, allGone, scaling(), activeTool);
     if (!allGone) return;
     stage = false;
     kit::armClose(closeButton, closeArmed, scaling());
@@ -534,6 +534,7 @@ void LevelScreen4::magnetEnded() {
 void LevelScreen4::MagnetPopupOpen() {
     kit::openCloseUp(*this, {magnetPopupBg, magnetPopupBack, magnetPopupClose, magnetDirt1,
                              magnetDirt2, magnetDirt3, magnetDirt4, magnetDirt5, magnetArrow1});
+    magnetPopupClose->setOpacity(kit::kCloseDim);
     magnetStage = false;
     magnetDirt1Ready = true;
 }
@@ -586,7 +587,7 @@ void LevelScreen4::removerMoved() {
 }
 
 void LevelScreen4::removerEnded() {
-    letGoOfCloseUpTool(removerTool(), kit::allDone(removerDirtGone), removerStage,
+    letGoOfCloseUpTool(removerTool(), pigArrow, kit::allDone(removerDirtGone), removerStage,
                        removerPopupClose, removerCloseArmed);
 }
 
@@ -594,6 +595,7 @@ void LevelScreen4::DirtPopupOpen() {
     kit::openCloseUp(*this, {removerPopupBg, removerPopupBack, removerPopupClose, removerDirt1,
                              removerDirt2, removerDirt3, removerDirt4, removerDirt5, removerDirt6,
                              removerDirt7, removerDirt8, removerDirt9});
+    removerPopupClose->setOpacity(kit::kCloseDim);
     gelPatch->setPosition(scaling().at(kGelPatchParked));
     removerArrow->setVisible(true);
 }
@@ -637,7 +639,7 @@ void LevelScreen4::tweezersMoved() {
 }
 
 void LevelScreen4::tweezersEnded() {
-    letGoOfCloseUpTool(tweezersTool(), kit::allDone(tweezersDirtPicked), tweezersStage,
+    letGoOfCloseUpTool(tweezersTool(), pigArrow, kit::allDone(tweezersDirtPicked), tweezersStage,
                        tweezersPopupClose, tweezersCloseArmed);
 }
 
@@ -650,6 +652,7 @@ void LevelScreen4::TwzrPopupOpen() {
     kit::openCloseUp(*this,
                      {tweezersPopupBg, tweezersPopupBack, tweezersPopupClose, tweezersDirt1,
                       tweezersDirt2, tweezersDirt3, tweezersDirt4, tweezersDirt5, tweezersDirt6});
+    tweezersPopupClose->setOpacity(kit::kCloseDim);
     gelPatch->setPosition(scaling().at(kGelPatchParked));
     tweezersArrow1->setVisible(true);
 }
@@ -694,13 +697,14 @@ void LevelScreen4::drierMoved() {
 
 // Put down, the drier's air is parked off screen with it.
 void LevelScreen4::drierEnded() {
-    letGoOfCloseUpTool(drierTool(), kit::allDone(germBlown), drierStage, drierPopupClose,
+    letGoOfCloseUpTool(drierTool(), nullptr, kit::allDone(germBlown), drierStage, drierPopupClose,
                        drierCloseArmed);
 }
 
 void LevelScreen4::DrayerPopupOpen() {
     kit::openCloseUp(
         *this, {drierPopupBg, drierPopupBack, drierPopupClose, germ1, germ2, germ3, germ4, germ5});
+    drierPopupClose->setOpacity(kit::kCloseDim);
     gelPatch->setPosition(scaling().at(kGelPatchParked));
 }
 

@@ -215,9 +215,9 @@ class LevelScreen4 : public LevelFrame {
     void tweezersEnded();
     void drierEnded();
 
-    // A tool whose close-up empties piece by piece: put down, it arms the close button once
-    // every piece is gone and pulses again otherwise.
-    void letGoOfCloseUpTool(const kit::Tool& tool, bool allGone, bool& stage,
+    // A tool whose close-up empties piece by piece: put down (its hint, if any, hides), it arms
+    // the close button once every piece is gone and pulses again otherwise.
+    void letGoOfCloseUpTool(const kit::Tool& tool, engine::Sprite* hint, bool allGone, bool& stage,
                             engine::Sprite* closeButton, bool& closeArmed);
     // A close-up closes: its button stops pulsing and every stage flag from gelStage up to and
     // including its own close flag is cleared.
