@@ -4,6 +4,7 @@
 // level-complete popup follows a second later.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -113,6 +114,31 @@ TEST_F(Level4Drier, AGermWanderingUnderAStillAirPointIsNotBlownWithoutAMove) {
     airAt(L->germ1->position());
     EXPECT_EQ(L->germBlown[0], 1) << "the next move blows";
     t.h.touchEnded(t.at({384, 400}));
+}
+
+TEST_F(Level4Drier, OneMoveBlowsAtEveryGermWhoseBoxHoldsTheAirPoint) {
+    t.takeDrier();
+    // Wait for two wandering germs to overlap, then put the air where both are.
+    for (int frame = 0; frame < 20 * 60; ++frame) {
+        for (int i = 1; i <= 5; ++i) {
+            for (int j = i + 1; j <= 5; ++j) {
+                const engine::Rect a = L->germ(i)->boundingBox();
+                const engine::Rect b = L->germ(j)->boundingBox();
+                if (!a.intersectsRect(b)) continue;
+                const Vec2 both{(std::max(a.minX(), b.minX()) + std::min(a.maxX(), b.maxX())) / 2,
+                                (std::max(a.minY(), b.minY()) + std::min(a.maxY(), b.maxY())) / 2};
+                const size_t before = t.callCount();
+                t.h.touchMoved(L->drierFingerFor(both));
+                EXPECT_EQ(L->germBlown[i - 1], 1) << i;
+                EXPECT_EQ(L->germBlown[j - 1], 1) << j;
+                EXPECT_EQ(t.played("Button Tap.wav", before), 2u) << "a click for each";
+                t.h.touchEnded(both);
+                return;
+            }
+        }
+        t.h.step();
+    }
+    FAIL() << "no two germs met in twenty seconds";
 }
 
 TEST_F(Level4Drier, TheButtonLightsWhenTheTouchThatBlewTheLastGermEndsAndThePigTurnsHappyAtItsTap) {
