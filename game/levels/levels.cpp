@@ -1,6 +1,7 @@
 // Level N's scene, for the level select and for anything else that leads into a level.
 #include "engine/log.hpp"
 #include "game/levels/level1.hpp"
+#include "game/levels/level2.hpp"
 #include "game/levels/level4.hpp"
 #include "game/levels/placeholder_level.hpp"
 #include "game/screens.hpp"
@@ -12,7 +13,7 @@ std::unique_ptr<engine::Scene> makeLevelScene(int number) {
         case 1:
             return makeScreenScene<LevelScreen1>();
         case 2:
-            return makePlaceholderLevelScene(2);
+            return makeScreenScene<LevelScreen2>();
         case 3:
             return makePlaceholderLevelScene(3);
         case 4:

@@ -1,0 +1,198 @@
+// Level 2 on the headless harness, with the moves a child makes at each stage.
+//
+// The level is built with the real pictures' sizes (the built asset folder), on the frame size
+// given. Every helper goes through the real touch path (the harness's dispatcher) and aims at
+// where the sprites are at that moment, so the same helpers play the level on any frame. A drag
+// is a touch down, moves (a frame after each) and, unless asked to stay down, a touch up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "engine/particles.hpp"
+#include "engine/scheduler.hpp"
+#include "game/levels/level2.hpp"
+#include "game/screens.hpp"
+#include "support/harness.hpp"
+
+namespace test {
+
+class Level2 {
+  public:
+    using L2 = game::LevelScreen2;
+
+    explicit Level2(engine::Size framePx = {768, 1024}) : h(framePx) {
+        h.run(game::makeScreenScene<L2>());
+        level = h.screen<L2>();
+    }
+
+    Harness h;
+    L2* level = nullptr;
+
+    engine::Vec2 at(engine::Vec2 design) const { return level->scaling().at(design); }
+
+    // Down on `icon`, `steps` moves to `to`, then `rubs` small moves around `to`; up unless told.
+    void pickUpAndRub(const engine::Node* icon, engine::Vec2 to, int rubs, bool lift = true,
+                      int steps = 10) {
+        const engine::Vec2 from = icon->position();
+        h.touchBegan(from);
+        h.step();
+        for (int i = 1; i <= steps; ++i) {
+            h.touchMoved(from + (to - from) * (float(i) / float(steps)));
+            h.step();
+        }
+        rub(to, rubs);
+        if (lift) h.touchEnded(to);
+    }
+    // `rubs` moves one design unit either side of `spot`, with the finger already down.
+    void rub(engine::Vec2 spot, int rubs) {
+        for (int i = 0; i < rubs; ++i) {
+            const float d = (i % 2) ? 1.0f : -1.0f;
+            h.touchMoved(spot + at({d, 0}));
+            h.step();
+        }
+    }
+    // Down on `icon`, then through each finger point in turn (`steps` moves per leg); up unless
+    // told otherwise.
+    void dragThrough(const engine::Node* icon, const std::vector<engine::Vec2>& points,
+                     bool lift = true, int steps = 10) {
+        engine::Vec2 from = icon->position();
+        h.touchBegan(from);
+        h.step();
+        for (engine::Vec2 to : points) {
+            for (int i = 1; i <= steps; ++i) {
+                h.touchMoved(from + (to - from) * (float(i) / float(steps)));
+                h.step();
+            }
+            from = to;
+        }
+        if (lift) h.touchEnded(from);
+    }
+
+    // ---- stages 1 and 2
+    // --------------------------------------------------------------------------
+    void openMouth() {
+        h.tap(level->lionClosedFace->position());
+        h.step();
+    }
+    // Finger spots where the tartar brush's tip covers both lower or both upper spots.
+    engine::Vec2 lowerTartarSpot() const {
+        return fingerAtTip(L2::kTartarBrushCode, {394, 463.6f});
+    }
+    engine::Vec2 upperTartarSpot() const { return fingerAtTip(L2::kTartarBrushCode, {498, 643}); }
+    void brushTartar() {
+        pickUpAndRub(level->tartarBrushIcon, lowerTartarSpot(), 85, false);
+        rubTowards(upperTartarSpot(), 85);
+        h.touchEnded(upperTartarSpot());
+    }
+    // With the finger down: a stroke to `spot`, then `rubs` moves around it.
+    void rubTowards(engine::Vec2 spot, int rubs) {
+        const engine::Vec2 from = level->touchPoint;
+        for (int i = 1; i <= 10; ++i) {
+            h.touchMoved(from + (spot - from) * (float(i) / 10.0f));
+            h.step();
+        }
+        rub(spot, rubs);
+    }
+
+    // ---- stage 3
+    // -----------------------------------------------------------------------------------
+    engine::Vec2 foodFinger(int entry) const {
+        return level->fingerFor(L2::kFoodRemoverCode, level->foodBit(entry));
+    }
+    void removeFood() {
+        dragThrough(level->foodRemoverIcon, {foodFinger(0), foodFinger(1), foodFinger(2)});
+    }
+
+    // ---- stages 4 and 5
+    // ----------------------------------------------------------------------------
+    engine::Vec2 forcepsFinger(int entry) const {
+        return level->fingerFor(L2::kForcepsCode, level->badTooth(entry));
+    }
+    void pullTeeth() { dragThrough(level->forcepsIcon, {forcepsFinger(0), forcepsFinger(1)}); }
+    void placeNewTeeth() {
+        h.tap(level->spareUpTooth->position());
+        h.step();
+        h.tap(level->spareDownTooth->position());
+        h.advance(1.0);
+    }
+
+    // ---- stage 6
+    // -----------------------------------------------------------------------------------
+    engine::Vec2 fillingFinger(int n) const {
+        return level->fingerFor(L2::kFillingCode1, level->cavity(n));
+    }
+    void fill(int n) {
+        dragThrough(level->fillingToolIcon, {fillingFinger(n)});
+        h.advance(2.0);
+    }
+
+    // ---- stage 7
+    // ----------------------------------------------------------------------------------- Finger
+    // spots where the whitening brush covers the lower left, the lower right and the upper stains.
+    engine::Vec2 lowerLeftStains() const {
+        return fingerAtTip(L2::kWhiteningBrushCode, {419, 521});
+    }
+    engine::Vec2 lowerRightStains() const {
+        return fingerAtTip(L2::kWhiteningBrushCode, {540, 520});
+    }
+    engine::Vec2 upperStain() const { return fingerAtTip(L2::kWhiteningBrushCode, {512, 601}); }
+    void whiten(bool lift = true) {
+        pickUpAndRub(level->whiteningBrushIcon, lowerLeftStains(), 85, false);
+        rubTowards(lowerRightStains(), 85);
+        rubTowards(upperStain(), 85);
+        if (lift) h.touchEnded(upperStain());
+    }
+
+    // ---- whole stages up to a point ------------------------------------------------------------
+    void playToFood() {
+        openMouth();
+        brushTartar();
+    }
+    void playToForceps() {
+        playToFood();
+        removeFood();
+    }
+    void playToPlate() {
+        playToForceps();
+        pullTeeth();
+    }
+    void playToFilling() {
+        playToPlate();
+        placeNewTeeth();
+    }
+    void playToWhitening() {
+        playToFilling();
+        fill(1);
+        fill(2);
+    }
+
+    // ---- what a test reads ----------------------------------------------------------------------
+    size_t played(const std::string& file, size_t from = 0) const {
+        size_t n = 0;
+        for (const auto& f : const_cast<Harness&>(h).audio().effectsPlayed(from))
+            if (f == file) ++n;
+        return n;
+    }
+    size_t callCount() const { return const_cast<Harness&>(h).audio().calls().size(); }
+    // The emitters of `file` on the layer.
+    int emitters(const char* file) const {
+        int n = 0;
+        for (const auto& c : level->children()) {
+            auto* e = dynamic_cast<engine::Emitter*>(c.get());
+            if (e && e->fileName() == file) ++n;
+        }
+        return n;
+    }
+
+  private:
+    // The finger for a tool whose tip (probe or hand) is to sit at the design point `tip`.
+    engine::Vec2 fingerAtTip(int toolCode, engine::Vec2 tip) const {
+        engine::Node marker;
+        marker.setPosition(at(tip));
+        return level->fingerFor(toolCode, &marker);
+    }
+};
+
+}  // namespace test
