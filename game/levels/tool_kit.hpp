@@ -47,6 +47,7 @@
 // Hint arrows, one per piece:
 //   kit::showUndoneHints({arrow1, arrow2, arrow3}, foodRemoved);  // shown while not done
 //   kit::parkHintForGood(arrow1);                 // bob stopped, hidden, off screen for good
+//   kit::showGroupHint(arrow, stainCleaned, 1, 4);  // one arrow while any of entries 1..4 is left
 //
 // Rewards (the bell is the caller's choice, always guarded by the sound flag):
 //   kit::reward(this, s, kCleanStars, {396, 470}, kit::Bell::Ring);
@@ -251,6 +252,15 @@ void showUndoneHints(std::initializer_list<engine::Node*> arrows, const int (&do
 // An arrow whose piece is gone for good: its bob stops first (so it cannot walk back on screen),
 // then it hides and waits at the emitters' parking place.
 void parkHintForGood(engine::Node* arrow);
+// One arrow for a group of pieces, entries first..last of `done`: it shows while any of them is
+// not 1 and hides once they all are.
+template <std::size_t N>
+void showGroupHint(engine::Node* arrow, const int (&done)[N], std::size_t first, std::size_t last) {
+    assert(first <= last && last < N && "the group lies inside the done array");
+    bool undone = false;
+    for (std::size_t k = first; k <= last && k < N; ++k) undone = undone || done[k] != 1;
+    arrow->setVisible(undone);
+}
 
 // ---- rewards --------------------------------------------------------------------------------
 struct StarsSpec {
