@@ -137,6 +137,10 @@ void LevelFrame::unfoldColumn() {
     menuClosed = false;
 }
 
+void LevelFrame::foldSettingsColumn() {
+    if (!menuClosed) foldColumn();
+}
+
 void LevelFrame::settings_Action(engine::ImageButton*) {
     engine::log("tag=%d", tag());
     if (settingsItem->tag() != kSettingsTag) return;

@@ -54,6 +54,9 @@ class LevelFrame : public Screen {
     void restartgame(engine::ImageButton* sender);
     void Next_MakeUp(engine::ImageButton* sender);
     void BellSound();
+    // Folds an open column as the settings button would, without its click; a folded column is
+    // left as it is.
+    void foldSettingsColumn();
 
     // ---- level completion --------------------------------------------------------------------
     // Shows the level-complete popup and switches the level's own listeners off. A level asks
