@@ -146,6 +146,16 @@ const Spot kStains[8] = {
     {&L2::downTooth10Yellow, &L2::stainArrow, &L2::Down10Particle},
 };
 
+// One rub of a brush over a tartar spot or a stain: its arrow hides, it fades a step (its burst
+// asked for when it is almost gone, marked done once gone) and the scrub sound starts.
+void scrub(L2& level, const Spot& row, int& done) {
+    (level.*row.arrow)->setVisible(false);
+    const Step step = kit::fadeStep(level.*row.sprite, kDirtFade);
+    if (step == Step::Reward) level.scheduleOnce(row.burst, kBurstDelay);
+    if (step == Step::Done) done = 1;
+    kit::startLoopOnce(level, "Mask.mp3", level.scrubSoundOn, level.scrubSoundId);
+}
+
 // Where the sparkle bursts appear: over the lower left, the lower right and the upper teeth.
 const Vec2 kDownBurst{396, 470};
 const Vec2 kDown10Burst{548, 470};
@@ -386,14 +396,286 @@ void LevelScreen2::buildFillingsAndWhitening() {
 
 // ---- touch dispatch -------------------------------------------------------------------------
 
-void LevelScreen2::levelTouchBegan() {}
-void LevelScreen2::levelTouchMoved() {}
-void LevelScreen2::levelTouchEnded() {}
+void LevelScreen2::levelTouchBegan() {
+    if (faceStage) faceBegan();
+    if (tartarStage) tartarBegan();
+    if (foodStage) foodBegan();
+    if (forcepsStage) forcepsBegan();
+    if (plateStage) plateBegan();
+    if (fillingStage1) fillingBegan(1);
+    if (fillingStage2) fillingBegan(2);
+    if (whiteningStage) whiteningBegan();
+}
 
-void LevelScreen2::DownParticle(float) {}
-void LevelScreen2::Down10Particle(float) {}
-void LevelScreen2::UpParticle(float) {}
-void LevelScreen2::FillingPopupHide(float) {}
-void LevelScreen2::FillingPopupHide22(float) {}
+// Only one tool is held at a time; each block is the held tool's, tried in the order of the
+// tool codes: tartar brush, food remover, forceps, the filling tool on cavity 1 and 2, the
+// whitening brush.
+void LevelScreen2::levelTouchMoved() {
+    if (activeTool == kTartarBrushCode) tartarMoved();
+    if (activeTool == kFoodRemoverCode) foodMoved();
+    if (activeTool == kForcepsCode) forcepsMoved();
+    if (activeTool == kFillingCode1) fillingMoved(1);
+    if (activeTool == kFillingCode2) fillingMoved(2);
+    if (activeTool == kWhiteningBrushCode) whiteningMoved();
+}
+
+void LevelScreen2::levelTouchEnded() {
+    if (activeTool == kTartarBrushCode) tartarEnded();
+    if (activeTool == kFoodRemoverCode) foodEnded();
+    if (activeTool == kForcepsCode) forcepsEnded();
+    if (activeTool == kFillingCode1) fillingEnded(1);
+    if (activeTool == kFillingCode2) fillingEnded(2);
+    if (activeTool == kWhiteningBrushCode) whiteningEnded();
+}
+
+// ---- the sparkle bursts -------------------------------------------------------------------------
+
+void LevelScreen2::DownParticle(float) {
+    kit::reward(this, scaling(), kSparkles, kDownBurst, kit::Bell::Ring);
+}
+void LevelScreen2::Down10Particle(float) {
+    kit::reward(this, scaling(), kSparkles, kDown10Burst, kit::Bell::Ring);
+}
+void LevelScreen2::UpParticle(float) {
+    kit::reward(this, scaling(), kSparkles, kUpBurst, kit::Bell::Ring);
+}
+
+// ---- stages 1 and 2: the face and the tartar brush ------------------------------------------
+
+void LevelScreen2::faceBegan() {
+    if (!kit::tapped(lionClosedFace, touchPoint)) return;
+    clickedSound();
+    lionClosedFace->setVisible(false);
+    faceArrow->setVisible(false);
+    faceStage = false;
+    tartarStage = true;
+    kit::pulse(tartarBrushIcon, scaling());
+}
+
+void LevelScreen2::tartarBegan() {
+    if (!kit::pickUpAt(*this, tartarBrush(), nullptr, activeTool, kTartarBrushCode)) return;
+    kit::showUndoneHints({tartarArrow1, tartarArrow2, tartarArrow3, tartarArrow4}, tartarCleaned);
+}
+
+// The foam rides at the brush's tip on every move, over the teeth or not.
+void LevelScreen2::tartarMoved() {
+    kit::followFinger(tartarBrush(), touchPoint, scaling());
+    for (int k = 0; k < 4; ++k)
+        if (kit::touches(brushProbe, this->*kTartar[k].sprite))
+            scrub(*this, kTartar[k], tartarCleaned[k]);
+}
+
+void LevelScreen2::tartarEnded() {
+    kit::setShown({tartarArrow1, tartarArrow2, tartarArrow3, tartarArrow4}, false);
+    const bool allClean = kit::allDone(tartarCleaned);
+    kit::letGo(tartarBrush(), nullptr, allClean, scaling(), activeTool);
+    if (allClean) {
+        tartarStage = false;
+        foodStage = true;
+        kit::pulse(foodRemoverIcon, scaling());
+    }
+    kit::stopLoopIfOn(*this, scrubSoundOn, scrubSoundId);
+}
+
+// ---- stage 3: the food remover --------------------------------------------------------------
+
+void LevelScreen2::foodBegan() {
+    if (!kit::pickUpAt(*this, foodRemover(), nullptr, activeTool, kFoodRemoverCode)) return;
+    kit::showUndoneHints({foodArrow1, foodArrow2, foodArrow3}, foodRemoved);
+}
+
+// One bit per move: the first the tip meets, in the order 1, 2, 3 (a bit still falling under the
+// tip is met first again).
+void LevelScreen2::foodMoved() {
+    kit::followFinger(foodRemover(), touchPoint, scaling());
+    for (int k = 0; k < 3; ++k) {
+        Sprite* bit = this->*kFood[k].sprite;
+        if (!kit::touches(foodProbe, bit)) continue;
+        (this->*kFoodArrows[k].sprite)->setVisible(false);
+        kit::fallTo(bit, scaling(), kFoodFallTo, 1.0f);
+        foodRemoved[k] = 1;
+        break;
+    }
+}
+
+void LevelScreen2::foodEnded() {
+    kit::setShown({foodArrow1, foodArrow2, foodArrow3}, false);
+    const bool allGone = kit::allDone(foodRemoved);
+    kit::letGo(foodRemover(), nullptr, allGone, scaling(), activeTool);
+    if (allGone) {
+        foodStage = false;
+        forcepsStage = true;
+        kit::pulse(forcepsIcon, scaling());
+    }
+}
+
+// ---- stages 4 and 5: the forceps and the new teeth ------------------------------------------
+
+void LevelScreen2::forcepsBegan() {
+    if (!kit::pickUpAt(*this, forceps(), nullptr, activeTool, kForcepsCode)) return;
+    kit::showUndoneHints({badToothArrow1, badToothArrow2}, badToothPulled);
+}
+
+// The upper tooth is tried first; the lower one only when the upper one is not under the tip.
+void LevelScreen2::forcepsMoved() {
+    kit::followFinger(forceps(), touchPoint, scaling());
+    for (int k = 0; k < 2; ++k) {
+        if (!kit::touches(forcepsProbe, this->*kBadTeeth[k].tooth)) continue;
+        pullTooth(k);
+        break;
+    }
+}
+
+// The forceps snap shut and the tooth drops off the screen under them.
+void LevelScreen2::pullTooth(int k) {
+    const BadTooth& row = kBadTeeth[k];
+    Sprite* tooth = this->*row.tooth;
+    loadForceps();
+    (this->*row.arrow)->setVisible(false);
+    tooth->setLocalZOrder(kPulledToothZ);
+    forcepsHand->setLocalZOrder(kPullingForcepsZ);
+    kit::fallTo(tooth, scaling(), row.fallTo, 1.0f);
+    badToothPulled[k] = 1;
+}
+
+void LevelScreen2::loadForceps() {
+    kit::flipOnce(forcepsHand, "L2_forcepsclose01-copy.png", "L2_forcepsclose01.png",
+                  forcepsAnimation, forcepsAnimate);
+    playEffect("Twizzer.mp3");
+}
+
+void LevelScreen2::forcepsEnded() {
+    kit::setShown({badToothArrow1, badToothArrow2}, false);
+    const bool bothOut = kit::allDone(badToothPulled);
+    kit::letGo(forceps(), nullptr, bothOut, scaling(), activeTool);
+    if (bothOut) {
+        forcepsStage = false;
+        plateStage = true;
+        showPlate();
+    }
+}
+
+// The plate stands where the column's restart and next buttons unfold, and the menu sees touches
+// first: while the plate is shown the column is folded and locked, so a tap on a new tooth always
+// reaches the tooth.
+void LevelScreen2::showPlate() {
+    foldSettingsColumn();
+    lockSettingsMenu();
+    kit::setShown({toothPlate, spareUpTooth, spareDownTooth}, true);
+}
+
+// Each new tooth stops pulsing where it is (keeping the size it had reached) and flies into its
+// gap; the plate leaves once both are in.
+void LevelScreen2::plateBegan() {
+    for (int k = 0; k < 2; ++k) {
+        const BadTooth& row = kBadTeeth[k];
+        Sprite* tooth = this->*row.spare;
+        if (!kit::tapped(tooth, touchPoint)) continue;
+        clickedSound();
+        tooth->stopAllActions();
+        kit::fallTo(tooth, scaling(), row.gap, 1.0f);
+        spareToothPlaced[k] = 1;
+        scheduleOnce(&LevelScreen2::HidePlate, 1.0f);
+    }
+}
+
+void LevelScreen2::HidePlate(float) {
+    if (!kit::allDone(spareToothPlaced)) return;
+    faceStage = tartarStage = foodStage = forcepsStage = plateStage = false;
+    kit::fallTo(toothPlate, scaling(), kPlateGone, 1.0f);
+    unlockSettingsMenu();
+    fillingStage1 = true;
+    kit::pulse(fillingToolIcon, scaling());
+}
+
+// ---- stage 6: the fillings --------------------------------------------------------------------
+
+void LevelScreen2::fillingBegan(int n) {
+    const Filling& row = kFillings[n - 1];
+    kit::pickUpAt(*this, fillingTool(), this->*row.arrow, activeTool, row.code);
+}
+
+// The filling happens on the first move that brings the tool over the cavity: the close-up shows
+// with bubbles, its upper picture fades for 2 s, and the tool is back on the panel at once.
+void LevelScreen2::fillingMoved(int n) {
+    const Filling& row = kFillings[n - 1];
+    const kit::Scaling s = scaling();
+    kit::followFinger(fillingTool(), touchPoint, s);
+    if (!kit::touches(fillingToolHand, this->*row.cavity)) return;
+    (this->*row.arrow)->setVisible(false);
+    Sprite* back = this->*row.back;
+    Sprite* front = this->*row.front;
+    back->setVisible(true);
+    back->setLocalZOrder(100);
+    front->setVisible(true);
+    front->setLocalZOrder(101);
+    fillingBubbles = kit::reward(this, s, kBubbles, kBubblesAt, kit::Bell::Silent);
+    front->runAction(engine::fadeOut(kFillingSeconds));
+    scheduleOnce(row.hide, kFillingSeconds);
+    this->*row.stage = false;
+    kit::putDown(fillingTool(), s);
+    activeTool = 0;
+}
+
+// Ended away from the cavity: the tool goes back and stays still until the next filling opens.
+void LevelScreen2::fillingEnded(int n) {
+    kit::letGo(fillingTool(), this->*kFillings[n - 1].arrow, true, scaling(), activeTool);
+}
+
+void LevelScreen2::hideFilling(int n) {
+    const Filling& row = kFillings[n - 1];
+    const kit::Scaling s = scaling();
+    kit::fallTo(this->*row.back, s, kFillingDropTo, 1.0f);
+    kit::fallTo(this->*row.front, s, kFillingDropTo, 1.0f);
+    if (fillingBubbles) kit::parkEmitter(fillingBubbles);
+    (this->*row.cavity)->setVisible(false);
+    (this->*row.repaired)->setVisible(true);
+    faceStage = tartarStage = foodStage = forcepsStage = plateStage = fillingStage1 = false;
+}
+
+void LevelScreen2::FillingPopupHide(float) {
+    hideFilling(1);
+    fillingStage2 = true;
+    kit::pulse(fillingToolIcon, scaling());
+}
+
+void LevelScreen2::FillingPopupHide22(float) {
+    hideFilling(2);
+    fillingStage2 = false;
+    whiteningStage = true;
+    kit::pulse(whiteningBrushIcon, scaling());
+}
+
+// ---- stage 7: the whitening brush -----------------------------------------------------------
+
+void LevelScreen2::whiteningBegan() {
+    if (!kit::pickUpAt(*this, whiteningBrush(), nullptr, activeTool, kWhiteningBrushCode)) return;
+    kit::showGroupHint(tartarArrow4, stainCleaned, 0, 0);
+    kit::showGroupHint(tartarArrow1, stainCleaned, 1, 4);
+    kit::showGroupHint(stainArrow, stainCleaned, 5, 7);
+}
+
+// The brush itself is the tip; the foam jumps to where it scrubs, only on moves over a stain.
+void LevelScreen2::whiteningMoved() {
+    const kit::Scaling s = scaling();
+    kit::followFinger(whiteningBrush(), touchPoint, s);
+    for (int k = 0; k < 8; ++k) {
+        if (!kit::touches(whiteningBrushHand, this->*kStains[k].sprite)) continue;
+        whiteningFoam->setPosition(touchPoint + kit::offsetOf(s, kWhiteningFoamAt));
+        scrub(*this, kStains[k], stainCleaned[k]);
+    }
+}
+
+// The arrows stay as they are; the level ends a second after the brush is put down clean.
+void LevelScreen2::whiteningEnded() {
+    const bool allWhite = kit::allDone(stainCleaned);
+    kit::letGo(whiteningBrush(), nullptr, allWhite, scaling(), activeTool);
+    kit::parkEmitter(whiteningFoam);
+    if (allWhite) {
+        whiteningStage = false;
+        scheduleOnce(&LevelFrame::LevelCompleted, 1.0f);
+    }
+    kit::stopLoopIfOn(*this, scrubSoundOn, scrubSoundId);
+}
 
 }  // namespace game
