@@ -186,7 +186,6 @@ class Level2 {
         return n;
     }
 
-  private:
     // The finger for a tool whose tip (probe or hand) is to sit at the design point `tip`.
     engine::Vec2 fingerAtTip(int toolCode, engine::Vec2 tip) const {
         engine::Node marker;
