@@ -78,9 +78,11 @@ class Level2 {
     }
     // Finger spots where the tartar brush's tip covers both lower or both upper spots.
     engine::Vec2 lowerTartarSpot() const {
-        return fingerAtTip(L2::kTartarBrushCode, {394, 463.6f});
+        return fingerAtTip(L2::kTartarBrushCode, L2::kLowerTartarAim);
     }
-    engine::Vec2 upperTartarSpot() const { return fingerAtTip(L2::kTartarBrushCode, {498, 643}); }
+    engine::Vec2 upperTartarSpot() const {
+        return fingerAtTip(L2::kTartarBrushCode, L2::kUpperTartarAim);
+    }
     void brushTartar() {
         pickUpAndRub(level->tartarBrushIcon, lowerTartarSpot(), 85, false);
         rubTowards(upperTartarSpot(), 85);
@@ -132,12 +134,14 @@ class Level2 {
     // ----------------------------------------------------------------------------------- Finger
     // spots where the whitening brush covers the lower left, the lower right and the upper stains.
     engine::Vec2 lowerLeftStains() const {
-        return fingerAtTip(L2::kWhiteningBrushCode, {419, 521});
+        return fingerAtTip(L2::kWhiteningBrushCode, L2::kLowerLeftStainsAim);
     }
     engine::Vec2 lowerRightStains() const {
-        return fingerAtTip(L2::kWhiteningBrushCode, {540, 520});
+        return fingerAtTip(L2::kWhiteningBrushCode, L2::kLowerRightStainsAim);
     }
-    engine::Vec2 upperStain() const { return fingerAtTip(L2::kWhiteningBrushCode, {512, 601}); }
+    engine::Vec2 upperStain() const {
+        return fingerAtTip(L2::kWhiteningBrushCode, L2::kUpperStainAim);
+    }
     void whiten(bool lift = true) {
         pickUpAndRub(level->whiteningBrushIcon, lowerLeftStains(), 85, false);
         rubTowards(lowerRightStains(), 85);
@@ -188,9 +192,7 @@ class Level2 {
 
     // The finger for a tool whose tip (probe or hand) is to sit at the design point `tip`.
     engine::Vec2 fingerAtTip(int toolCode, engine::Vec2 tip) const {
-        engine::Node marker;
-        marker.setPosition(at(tip));
-        return level->fingerFor(toolCode, &marker);
+        return level->fingerFor(toolCode, at(tip));
     }
 };
 

@@ -273,13 +273,16 @@ Sprite* LevelScreen2::fillingFront(int n) const {
 }
 
 Vec2 LevelScreen2::fingerFor(int toolCode, const engine::Node* target) const {
-    const kit::Scaling s = scaling();
-    kit::Offset tip = kFillingTool.hand;
-    if (toolCode == kTartarBrushCode) tip = kTartarBrush.probe;
-    if (toolCode == kFoodRemoverCode) tip = kFoodRemover.probe;
-    if (toolCode == kForcepsCode) tip = kForceps.probe;
-    if (toolCode == kWhiteningBrushCode) tip = kWhiteningBrush.hand;
-    return target->position() - kit::offsetOf(s, tip);
+    return fingerFor(toolCode, target->position());
+}
+
+Vec2 LevelScreen2::fingerFor(int toolCode, Vec2 tip) const {
+    kit::Offset offset = kFillingTool.hand;
+    if (toolCode == kTartarBrushCode) offset = kTartarBrush.probe;
+    if (toolCode == kFoodRemoverCode) offset = kFoodRemover.probe;
+    if (toolCode == kForcepsCode) offset = kForceps.probe;
+    if (toolCode == kWhiteningBrushCode) offset = kWhiteningBrush.hand;
+    return tip - kit::offsetOf(scaling(), offset);
 }
 
 kit::Tool LevelScreen2::tartarBrush() const {

@@ -167,8 +167,17 @@ class LevelScreen2 : public LevelFrame {
     engine::Sprite* fillingBack(int n) const;
     engine::Sprite* fillingFront(int n) const;
     // Where a finger must be for the tip of the tool with this code (its probe, or its hand where
-    // it has no probe) to sit centred on `target` (layer points).
+    // it has no probe) to sit centred on `target`, or on the layer point `tip`.
     engine::Vec2 fingerFor(int toolCode, const engine::Node* target) const;
+    engine::Vec2 fingerFor(int toolCode, engine::Vec2 tip) const;
+
+    // Design points where a brush's tip covers a group of spots at once: both lower and both
+    // upper tartar spots; the four lower left, the three lower right and the upper stain.
+    static constexpr engine::Vec2 kLowerTartarAim{394, 463.6f};
+    static constexpr engine::Vec2 kUpperTartarAim{498, 643};
+    static constexpr engine::Vec2 kLowerLeftStainsAim{419, 521};
+    static constexpr engine::Vec2 kLowerRightStainsAim{540, 520};
+    static constexpr engine::Vec2 kUpperStainAim{512, 601};
 
   protected:
     void initLevelState() override;
