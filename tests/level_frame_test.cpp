@@ -265,6 +265,26 @@ TEST_F(LevelFrameTest, SecondTapFoldsTheColumnAgain) {
     EXPECT_EQ(level->began, 1);
 }
 
+TEST_F(LevelFrameTest, ALevelFoldsAnOpenColumnSilentlyAndLeavesAFoldedOneAlone) {
+    FrameTestLevel* level = openUnfolded();
+    h.audio().clearCalls();
+    h.clearLog();
+    level->foldSettingsColumn();
+    EXPECT_TRUE(level->menuClosed);
+    EXPECT_TRUE(h.audio().effectsPlayed().empty()) << "no click";
+    EXPECT_FALSE(h.logged("tag=-1")) << "not the settings button's doing";
+    for (auto* item : {level->homeItem, level->musicItem, level->restartItem, level->nextItem})
+        EXPECT_FALSE(item->isEnabled());
+    h.advance(0.5);
+    for (auto* item : {level->homeItem, level->musicItem, level->restartItem, level->nextItem})
+        expectAt(item, kSettings);
+    level->foldSettingsColumn();
+    EXPECT_TRUE(level->menuClosed);
+    EXPECT_EQ(level->homeItem->runningActionCount(), 0u) << "a folded column is left as it is";
+    h.tap(kSettings);
+    EXPECT_FALSE(level->menuClosed) << "the next settings tap unfolds it";
+}
+
 TEST_F(LevelFrameTest, TwoQuickTapsFoldFromWhereTheUnfoldHadBroughtTheButtons) {
     FrameTestLevel* level = openFolded();
     h.tap(kSettings);
