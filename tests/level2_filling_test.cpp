@@ -10,21 +10,13 @@ namespace {
 
 using engine::Vec2;
 using game::LevelScreen2;
+using test::expectNear;
 using test::Level2;
-
-void expectNear(Vec2 a, Vec2 b, float tolerance = 0.01f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-}
 
 struct FillingStage : Level2 {
     FillingStage() {
         playToFilling();
         h.advance(1.0);  // the plate slides away
-    }
-    void pickUp() {
-        h.touchBegan(level->fillingToolIcon->position());
-        h.step();
     }
 };
 
@@ -33,7 +25,7 @@ TEST(Level2Filling, PickedUpTheToolShowsTheArrowAndSitsRightUnderTheFinger) {
     auto* L = t.level;
     ASSERT_TRUE(L->fillingStage1);
     t.h.audio().clearCalls();
-    t.pickUp();
+    t.pickUp(L->fillingToolIcon);
     EXPECT_EQ(L->activeTool, LevelScreen2::kFillingCode1);
     EXPECT_EQ(t.played("Button Tap.wav"), 1u);
     EXPECT_TRUE(L->cavityArrow1->isVisible());
@@ -86,7 +78,7 @@ TEST(Level2Filling, TheFirstMoveOnTheCavityOpensTheCloseUpAndPutsTheToolBackAtOn
 TEST(Level2Filling, TheUpperPictureFadesForTwoSecondsThenTheCloseUpDropsAndTheToothIsRepaired) {
     FillingStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->fillingToolIcon);
     t.h.touchMoved(t.fillingFinger(1));  // straight onto the cavity
     t.h.touchEnded(t.fillingFinger(1));
     EXPECT_EQ(L->fillingPopup1Front->opacity(), 255);
@@ -131,7 +123,7 @@ TEST(Level2Filling, TheSecondCavityMakesNewBubblesAndOpensTheWhiteningBrush) {
     t.fill(1);
     engine::Emitter* firstBubbles = L->fillingBubbles;
     // Filling 1's tool on cavity 2 does not fill it: only the open filling's cavity counts.
-    t.pickUp();
+    t.pickUp(L->fillingToolIcon);
     EXPECT_EQ(L->activeTool, LevelScreen2::kFillingCode2);
     EXPECT_TRUE(L->cavityArrow2->isVisible());
     t.h.touchEnded(L->fillingToolIcon->position());

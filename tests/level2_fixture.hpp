@@ -6,6 +6,8 @@
 // is a touch down, moves (a frame after each) and, unless asked to stay down, a touch up.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@
 #include "support/harness.hpp"
 
 namespace test {
+
+inline void expectNear(engine::Vec2 a, engine::Vec2 b, float tolerance = 0.01f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+}
 
 class Level2 {
   public:
@@ -31,6 +38,16 @@ class Level2 {
     L2* level = nullptr;
 
     engine::Vec2 at(engine::Vec2 design) const { return level->scaling().at(design); }
+
+    // Down on a tool's icon, and a frame passes.
+    void pickUp(const engine::Node* icon) {
+        h.touchBegan(icon->position());
+        h.step();
+    }
+    // `n` moves at one spot with the finger already down, no frame between them.
+    void moves(engine::Vec2 spot, int n) {
+        for (int i = 0; i < n; ++i) h.touchMoved(spot);
+    }
 
     // Down on `icon`, `steps` moves to `to`, then `rubs` small moves around `to`; up unless told.
     void pickUpAndRub(const engine::Node* icon, engine::Vec2 to, int rubs, bool lift = true,
@@ -180,6 +197,23 @@ class Level2 {
         return n;
     }
     size_t callCount() const { return const_cast<Harness&>(h).audio().calls().size(); }
+    // What a second brings of the sparkle bursts: bells rung, star emitters made, and where the
+    // newest emitter stands (with its z).
+    struct Bursts {
+        size_t bells = 0;
+        int stars = 0;
+        engine::Vec2 lastAt{};
+        int lastZ = 0;
+    };
+    Bursts burstsInASecond() {
+        const int stars = emitters("Clean Stars.plist");
+        const size_t from = callCount();
+        h.advance(1.0);
+        const auto& last = level->children().back();
+        return {played("Bell.mp3", from), emitters("Clean Stars.plist") - stars, last->position(),
+                last->localZOrder()};
+    }
+
     // The emitters of `file` on the layer.
     int emitters(const char* file) const {
         int n = 0;

@@ -10,27 +10,19 @@ namespace {
 
 using engine::Vec2;
 using game::LevelScreen2;
+using test::expectNear;
 using test::Level2;
 
 struct FoodStage : Level2 {
     FoodStage() { playToFood(); }
-    void pickUp() {
-        h.touchBegan(level->foodRemoverIcon->position());
-        h.step();
-    }
 };
-
-void expectNear(Vec2 a, Vec2 b, float tolerance = 0.01f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-}
 
 TEST(Level2Food, PickedUpItShowsTheArrowsAndItsTipLeadsTheHand) {
     FoodStage t;
     auto* L = t.level;
     ASSERT_TRUE(L->foodStage);
     t.h.audio().clearCalls();
-    t.pickUp();
+    t.pickUp(L->foodRemoverIcon);
     EXPECT_EQ(L->activeTool, LevelScreen2::kFoodRemoverCode);
     EXPECT_EQ(t.played("Button Tap.wav"), 1u);
     EXPECT_EQ(L->foodRemoverIcon->runningActionCount(), 0u);
@@ -49,7 +41,7 @@ TEST(Level2Food, PickedUpItShowsTheArrowsAndItsTipLeadsTheHand) {
 TEST(Level2Food, EachBitTouchedFallsToTheSamePointInOneSecondSilently) {
     FoodStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->foodRemoverIcon);
     t.h.audio().clearCalls();
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
@@ -70,7 +62,7 @@ TEST(Level2Food, EachBitTouchedFallsToTheSamePointInOneSecondSilently) {
 TEST(Level2Food, ABitStillFallingUnderTheTipIsFoundFirstAndHidesTheBitsAfterIt) {
     FoodStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->foodRemoverIcon);
     t.h.touchMoved(t.foodFinger(0));
     ASSERT_EQ(L->foodRemoved[0], 1);
     // Food 1 falls straight down past food 3; catch it as it crosses.
@@ -99,7 +91,7 @@ TEST(Level2Food, LiftedWithBitsLeftItPulsesAndOnlyTheirArrowsComeBack) {
     EXPECT_EQ(L->foodRemoverIcon->runningActionCount(), 1u) << "it pulses again";
     for (auto* arrow : {L->foodArrow1, L->foodArrow2, L->foodArrow3})
         EXPECT_FALSE(arrow->isVisible());
-    t.pickUp();
+    t.pickUp(L->foodRemoverIcon);
     EXPECT_TRUE(L->foodArrow1->isVisible());
     EXPECT_FALSE(L->foodArrow2->isVisible()) << "a removed bit stays removed";
     EXPECT_TRUE(L->foodArrow3->isVisible());

@@ -15,13 +15,6 @@ struct TartarStage : Level2 {
     TartarStage() { openMouth(); }
     // A finger spot where the brush's tip covers lower tooth 2's tartar and no other spot.
     Vec2 onlySpot0() const { return fingerAtTip(LevelScreen2::kTartarBrushCode, {380, 500}); }
-    void pickUp() {
-        h.touchBegan(level->tartarBrushIcon->position());
-        h.step();
-    }
-    void moves(Vec2 spot, int n) {
-        for (int i = 0; i < n; ++i) h.touchMoved(spot);
-    }
 };
 
 TEST(Level2Face, ATapOnTheClosedFaceOpensTheMouthAndOffersTheTartarBrush) {
@@ -50,7 +43,7 @@ TEST(Level2Tartar, PickedUpItShowsTheArrowsAndItsFoamFollowsTheBrushEverywhere) 
     TartarStage t;
     auto* L = t.level;
     t.h.audio().clearCalls();
-    t.pickUp();
+    t.pickUp(L->tartarBrushIcon);
     EXPECT_EQ(L->activeTool, LevelScreen2::kTartarBrushCode);
     EXPECT_EQ(t.played("Button Tap.wav"), 1u);
     EXPECT_EQ(L->tartarBrushIcon->runningActionCount(), 0u) << "its pulse stops";
@@ -72,7 +65,7 @@ TEST(Level2Tartar, PickedUpItShowsTheArrowsAndItsFoamFollowsTheBrushEverywhere) 
 TEST(Level2Tartar, The84thMoveAsksForTheBurstAndThe85thCleansTheSpot) {
     TartarStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->tartarBrushIcon);
     t.moves(t.onlySpot0(), 83);
     EXPECT_EQ(L->downTooth2Tartar->opacity(), 6);
     for (int k = 1; k < 4; ++k) EXPECT_EQ(L->tartarSpot(k)->opacity(), 255) << "spot " << k;
@@ -90,39 +83,32 @@ TEST(Level2Tartar, The84thMoveAsksForTheBurstAndThe85thCleansTheSpot) {
     t.h.touchMoved(t.onlySpot0());  // a clean spot stays clean
     EXPECT_EQ(L->tartarCleaned[0], 1);
 
-    const int stars = t.emitters("Clean Stars.plist");
-    const size_t before = t.callCount();
-    t.h.advance(1.0);
-    EXPECT_EQ(t.played("Bell.mp3", before), 1u);
-    ASSERT_EQ(t.emitters("Clean Stars.plist"), stars + 1);
-    const auto& burst = L->children().back();
-    EXPECT_EQ(burst->localZOrder(), 250);
-    EXPECT_EQ(burst->position(), t.at({396, 470})) << "over the lower left teeth";
+    const auto burst = t.burstsInASecond();
+    EXPECT_EQ(burst.bells, 1u);
+    ASSERT_EQ(burst.stars, 1);
+    EXPECT_EQ(burst.lastZ, 250);
+    EXPECT_EQ(burst.lastAt, t.at({396, 470})) << "over the lower left teeth";
 }
 
 TEST(Level2Tartar, TwoSpotsOfOnePairAlmostGoneTogetherGiveOneBurst) {
     TartarStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->tartarBrushIcon);
     t.moves(t.lowerTartarSpot(), 84);
     EXPECT_EQ(L->downTooth2Tartar->opacity(), 3);
     EXPECT_EQ(L->downTooth3Tartar->opacity(), 3);
-    const int stars = t.emitters("Clean Stars.plist");
-    const size_t before = t.callCount();
-    t.h.advance(1.0);
-    EXPECT_EQ(t.played("Bell.mp3", before), 1u) << "one pending DownParticle, not two";
-    EXPECT_EQ(t.emitters("Clean Stars.plist"), stars + 1);
+    const auto lower = t.burstsInASecond();
+    EXPECT_EQ(lower.bells, 1u) << "one pending DownParticle, not two";
+    EXPECT_EQ(lower.stars, 1);
     // The upper pair bursts over the upper teeth.
-    t.h.touchMoved(t.upperTartarSpot());
-    t.moves(t.upperTartarSpot(), 83);
-    t.h.advance(1.0);
-    EXPECT_EQ(L->children().back()->position(), t.at({497, 643}));
+    t.moves(t.upperTartarSpot(), 84);
+    EXPECT_EQ(t.burstsInASecond().lastAt, t.at({497, 643}));
 }
 
 TEST(Level2Tartar, TheScrubSoundLoopsFromTheFirstRubUntilTheBrushIsPutDown) {
     TartarStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->tartarBrushIcon);
     t.h.touchMoved(t.at({250, 900}));
     EXPECT_TRUE(t.h.audio().loopsSounding().empty());
     t.h.touchMoved(t.lowerTartarSpot());
@@ -136,7 +122,7 @@ TEST(Level2Tartar, TheScrubSoundLoopsFromTheFirstRubUntilTheBrushIsPutDown) {
     EXPECT_EQ(L->scrubSoundOn, 0);
 
     game::MUSIC = 0;
-    t.pickUp();
+    t.pickUp(L->tartarBrushIcon);
     t.moves(t.lowerTartarSpot(), 5);
     EXPECT_EQ(L->scrubSoundOn, 0) << "never with sound off";
     EXPECT_TRUE(t.h.audio().loopsSounding().empty());
@@ -146,7 +132,7 @@ TEST(Level2Tartar, TheScrubSoundLoopsFromTheFirstRubUntilTheBrushIsPutDown) {
 TEST(Level2Tartar, LiftedWithASpotLeftTheBrushPulsesAndOnlyDirtyArrowsComeBack) {
     TartarStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->tartarBrushIcon);
     t.moves(t.upperTartarSpot(), 85);
     ASSERT_EQ(L->tartarCleaned[2], 1);
     ASSERT_EQ(L->tartarCleaned[3], 1);
@@ -159,7 +145,7 @@ TEST(Level2Tartar, LiftedWithASpotLeftTheBrushPulsesAndOnlyDirtyArrowsComeBack) 
     EXPECT_EQ(L->tartarBrushIcon->runningActionCount(), 1u) << "it pulses again";
     EXPECT_EQ(L->brushFoam->position(), (Vec2{2000, 2000})) << "its foam is parked";
 
-    t.pickUp();
+    t.pickUp(L->tartarBrushIcon);
     EXPECT_TRUE(L->tartarArrow1->isVisible());
     EXPECT_TRUE(L->tartarArrow2->isVisible());
     EXPECT_FALSE(L->tartarArrow3->isVisible());
@@ -192,7 +178,7 @@ TEST(Level2Tartar, TheStageEndsWhenTheTouchThatCleanedTheLastSpotEnds) {
 TEST(Level2Tartar, AScrubSoundStillLoopingStopsWhenTheLevelIsLeft) {
     {
         TartarStage t;
-        t.pickUp();
+        t.pickUp(t.level->tartarBrushIcon);
         t.h.touchMoved(t.lowerTartarSpot());
         ASSERT_EQ(t.h.audio().loopsSounding().size(), 1u);
         t.h.backKey();
@@ -202,7 +188,7 @@ TEST(Level2Tartar, AScrubSoundStillLoopingStopsWhenTheLevelIsLeft) {
         // The system cancels the touch, so the brush is never put down; then restart.
         TartarStage t;
         auto* L = t.level;
-        t.pickUp();
+        t.pickUp(L->tartarBrushIcon);
         t.h.touchMoved(t.lowerTartarSpot());
         t.h.touchCancelled(t.lowerTartarSpot());
         ASSERT_EQ(t.h.audio().loopsSounding().size(), 1u) << "a cancel does not put it down";
@@ -215,10 +201,10 @@ TEST(Level2Tartar, AScrubSoundStillLoopingStopsWhenTheLevelIsLeft) {
     {
         // Picked up again after a cancel, the same brush keeps one loop until it is put down.
         TartarStage t;
-        t.pickUp();
+        t.pickUp(t.level->tartarBrushIcon);
         t.h.touchMoved(t.lowerTartarSpot());
         t.h.touchCancelled(t.lowerTartarSpot());
-        t.pickUp();
+        t.pickUp(t.level->tartarBrushIcon);
         t.h.touchMoved(t.lowerTartarSpot());
         EXPECT_EQ(t.h.audio().loopsSounding().size(), 1u);
         t.h.touchEnded(t.lowerTartarSpot());

@@ -10,19 +10,11 @@ namespace {
 
 using engine::Vec2;
 using game::LevelScreen2;
+using test::expectNear;
 using test::Level2;
-
-void expectNear(Vec2 a, Vec2 b, float tolerance = 0.01f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-}
 
 struct ForcepsStage : Level2 {
     ForcepsStage() { playToForceps(); }
-    void pickUp() {
-        h.touchBegan(level->forcepsIcon->position());
-        h.step();
-    }
 };
 
 struct PlateStage : Level2 {
@@ -33,7 +25,7 @@ TEST(Level2Forceps, PickedUpTheyShowBothArrowsAndTheirTipLeadsTheHand) {
     ForcepsStage t;
     auto* L = t.level;
     ASSERT_TRUE(L->forcepsStage);
-    t.pickUp();
+    t.pickUp(L->forcepsIcon);
     EXPECT_EQ(L->activeTool, LevelScreen2::kForcepsCode);
     EXPECT_TRUE(L->badToothArrow1->isVisible());
     EXPECT_TRUE(L->badToothArrow2->isVisible());
@@ -49,7 +41,7 @@ TEST(Level2Forceps, PickedUpTheyShowBothArrowsAndTheirTipLeadsTheHand) {
 TEST(Level2Forceps, EveryHitSnapsANewAnimationAndTheToothDropsUnderTheForceps) {
     ForcepsStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->forcepsIcon);
     t.h.audio().clearCalls();
     t.h.touchMoved(t.forcepsFinger(0));
     EXPECT_EQ(L->badToothPulled[0], 1);
@@ -100,7 +92,7 @@ TEST(Level2Forceps, OneToothOutTheyPulseAgainAndOnlyTheOtherArrowComesBack) {
     EXPECT_FALSE(L->badToothArrow1->isVisible());
     EXPECT_FALSE(L->badToothArrow2->isVisible());
     EXPECT_EQ(L->forcepsIcon->runningActionCount(), 1u);
-    t.pickUp();
+    t.pickUp(L->forcepsIcon);
     EXPECT_TRUE(L->badToothArrow1->isVisible());
     EXPECT_FALSE(L->badToothArrow2->isVisible());
     t.h.touchEnded(L->forcepsIcon->position());

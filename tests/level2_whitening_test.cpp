@@ -13,13 +13,6 @@ using test::Level2;
 
 struct WhiteningStage : Level2 {
     WhiteningStage() { playToWhitening(); }
-    void pickUp() {
-        h.touchBegan(level->whiteningBrushIcon->position());
-        h.step();
-    }
-    void moves(Vec2 spot, int n) {
-        for (int i = 0; i < n; ++i) h.touchMoved(spot);
-    }
 };
 
 TEST(Level2Whitening, PickedUpItShowsOneArrowPerGroupOfStains) {
@@ -27,7 +20,7 @@ TEST(Level2Whitening, PickedUpItShowsOneArrowPerGroupOfStains) {
     auto* L = t.level;
     ASSERT_TRUE(L->whiteningStage);
     t.h.audio().clearCalls();
-    t.pickUp();
+    t.pickUp(L->whiteningBrushIcon);
     EXPECT_EQ(L->activeTool, LevelScreen2::kWhiteningBrushCode);
     EXPECT_EQ(t.played("Button Tap.wav"), 1u);
     EXPECT_EQ(L->whiteningBrushIcon->runningActionCount(), 0u);
@@ -47,7 +40,7 @@ TEST(Level2Whitening, PickedUpItShowsOneArrowPerGroupOfStains) {
 TEST(Level2Whitening, TheFoamJumpsToTheBrushOnlyOnMovesOverAStain) {
     WhiteningStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->whiteningBrushIcon);
     t.h.touchMoved(t.at({250, 900}));
     EXPECT_EQ(L->whiteningFoam->position(), (Vec2{2000, 2000}));
     t.h.touchMoved(t.upperStain());
@@ -65,7 +58,7 @@ TEST(Level2Whitening, TheFoamJumpsToTheBrushOnlyOnMovesOverAStain) {
 TEST(Level2Whitening, AStainNeeds85RubsAndBurstsASecondAfterThe84th) {
     WhiteningStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->whiteningBrushIcon);
     t.moves(t.upperStain(), 83);
     EXPECT_EQ(L->upTooth5Yellow->opacity(), 6);
     for (int k = 1; k < 8; ++k) EXPECT_EQ(L->stain(k)->opacity(), 255) << "stain " << k;
@@ -77,38 +70,35 @@ TEST(Level2Whitening, AStainNeeds85RubsAndBurstsASecondAfterThe84th) {
     t.h.touchMoved(t.upperStain());
     EXPECT_EQ(L->stainCleaned[0], 1);
     EXPECT_EQ(L->upTooth5Yellow->opacity(), 0);
-    const int stars = t.emitters("Clean Stars.plist");
-    const size_t before = t.callCount();
-    t.h.advance(1.0);
-    EXPECT_EQ(t.played("Bell.mp3", before), 1u);
-    ASSERT_EQ(t.emitters("Clean Stars.plist"), stars + 1);
-    EXPECT_EQ(L->children().back()->position(), t.at({497, 643}));
+    const auto burst = t.burstsInASecond();
+    EXPECT_EQ(burst.bells, 1u);
+    EXPECT_EQ(burst.stars, 1);
+    EXPECT_EQ(burst.lastAt, t.at({497, 643}));
     t.h.touchEnded(t.upperStain());
 }
 
 TEST(Level2Whitening, FourLowerLeftStainsAlmostGoneTogetherGiveOneBurst) {
     WhiteningStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->whiteningBrushIcon);
     t.moves(t.lowerLeftStains(), 84);
     for (int k = 1; k <= 4; ++k) ASSERT_EQ(L->stain(k)->opacity(), 3) << "stain " << k;
-    const int stars = t.emitters("Clean Stars.plist");
-    const size_t before = t.callCount();
-    t.h.advance(1.0);
-    EXPECT_EQ(t.played("Bell.mp3", before), 1u);
-    EXPECT_EQ(t.emitters("Clean Stars.plist"), stars + 1);
-    EXPECT_EQ(L->children().back()->position(), t.at({396, 470}));
+    const auto lowerLeft = t.burstsInASecond();
+    EXPECT_EQ(lowerLeft.bells, 1u);
+    EXPECT_EQ(lowerLeft.stars, 1);
+    EXPECT_EQ(lowerLeft.lastAt, t.at({396, 470}));
     // The lower right group has its own burst point.
     t.moves(t.lowerRightStains(), 84);
-    t.h.advance(1.0);
-    EXPECT_EQ(L->children().back()->position(), t.at({548, 470}));
+    const auto lowerRight = t.burstsInASecond();
+    EXPECT_EQ(lowerRight.stars, 1);
+    EXPECT_EQ(lowerRight.lastAt, t.at({548, 470}));
     t.h.touchEnded(t.lowerRightStains());
 }
 
 TEST(Level2Whitening, AGroupsArrowHidesAtItsFirstRubAndComesBackWhileAStainOfItIsLeft) {
     WhiteningStage t;
     auto* L = t.level;
-    t.pickUp();
+    t.pickUp(L->whiteningBrushIcon);
     t.moves(t.lowerLeftStains(), 85);
     for (int k = 1; k <= 4; ++k) ASSERT_EQ(L->stainCleaned[k], 1);
     EXPECT_FALSE(L->tartarArrow1->isVisible());
@@ -120,7 +110,7 @@ TEST(Level2Whitening, AGroupsArrowHidesAtItsFirstRubAndComesBackWhileAStainOfItI
     EXPECT_EQ(L->whiteningBrushIcon->runningActionCount(), 1u);
     EXPECT_TRUE(L->tartarArrow4->isVisible()) << "arrows are left as they are at a put-down";
     EXPECT_FALSE(L->stainArrow->isVisible());
-    t.pickUp();
+    t.pickUp(L->whiteningBrushIcon);
     EXPECT_FALSE(L->tartarArrow1->isVisible()) << "its group is clean";
     EXPECT_TRUE(L->stainArrow->isVisible()) << "its group still has stains";
     EXPECT_TRUE(L->tartarArrow4->isVisible());
