@@ -1,9 +1,6 @@
-// Level 2 on the headless harness, with the moves a child makes at each stage.
-//
-// The level is built with the real pictures' sizes (the built asset folder), on the frame size
-// given. Every helper goes through the real touch path (the harness's dispatcher) and aims at
-// where the sprites are at that moment, so the same helpers play the level on any frame. A drag
-// is a touch down, moves (a frame after each) and, unless asked to stay down, a touch up.
+// Level 2 on the headless harness (the shared level driver), with the moves a child makes at each
+// stage. Every helper aims at where the sprites are at that moment, so the same helpers play the
+// level on any frame.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +14,7 @@
 #include "game/levels/level2.hpp"
 #include "game/screens.hpp"
 #include "support/harness.hpp"
+#include "support/level_driver.hpp"
 
 namespace test {
 
@@ -25,19 +23,11 @@ inline void expectNear(engine::Vec2 a, engine::Vec2 b, float tolerance = 0.01f) 
     EXPECT_NEAR(a.y, b.y, tolerance);
 }
 
-class Level2 {
+class Level2 : public LevelDriver<game::LevelScreen2> {
   public:
     using L2 = game::LevelScreen2;
 
-    explicit Level2(engine::Size framePx = {768, 1024}) : h(framePx) {
-        h.run(game::makeScreenScene<L2>());
-        level = h.screen<L2>();
-    }
-
-    Harness h;
-    L2* level = nullptr;
-
-    engine::Vec2 at(engine::Vec2 design) const { return level->scaling().at(design); }
+    explicit Level2(engine::Size framePx = {768, 1024}) : LevelDriver(framePx) {}
 
     // Down on a tool's icon, and a frame passes.
     void pickUp(const engine::Node* icon) {
@@ -52,13 +42,7 @@ class Level2 {
     // Down on `icon`, `steps` moves to `to`, then `rubs` small moves around `to`; up unless told.
     void pickUpAndRub(const engine::Node* icon, engine::Vec2 to, int rubs, bool lift = true,
                       int steps = 10) {
-        const engine::Vec2 from = icon->position();
-        h.touchBegan(from);
-        h.step();
-        for (int i = 1; i <= steps; ++i) {
-            h.touchMoved(from + (to - from) * (float(i) / float(steps)));
-            h.step();
-        }
+        dragAlong({icon->position(), to}, steps, false);
         rub(to, rubs);
         if (lift) h.touchEnded(to);
     }
@@ -74,17 +58,9 @@ class Level2 {
     // told otherwise.
     void dragThrough(const engine::Node* icon, const std::vector<engine::Vec2>& points,
                      bool lift = true, int steps = 10) {
-        engine::Vec2 from = icon->position();
-        h.touchBegan(from);
-        h.step();
-        for (engine::Vec2 to : points) {
-            for (int i = 1; i <= steps; ++i) {
-                h.touchMoved(from + (to - from) * (float(i) / float(steps)));
-                h.step();
-            }
-            from = to;
-        }
-        if (lift) h.touchEnded(from);
+        std::vector<engine::Vec2> path{icon->position()};
+        path.insert(path.end(), points.begin(), points.end());
+        dragAlong(path, steps, lift);
     }
 
     // ---- stages 1 and 2
@@ -190,13 +166,6 @@ class Level2 {
     }
 
     // ---- what a test reads ----------------------------------------------------------------------
-    size_t played(const std::string& file, size_t from = 0) const {
-        size_t n = 0;
-        for (const auto& f : const_cast<Harness&>(h).audio().effectsPlayed(from))
-            if (f == file) ++n;
-        return n;
-    }
-    size_t callCount() const { return const_cast<Harness&>(h).audio().calls().size(); }
     // What a second brings of the sparkle bursts: bells rung, star emitters made, and where the
     // newest emitter stands (with its z).
     struct Bursts {
