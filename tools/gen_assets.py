@@ -185,6 +185,12 @@ def render_one(job: tuple[str, str, str]) -> str:
     return ""
 
 
+# The program's window and desktop icon; it sits beside the game's pictures but the game never
+# loads it, so it has no row in pictures.tsv.
+ICON_ROW = {"file": "tinyvet_icon.png", "w": 256, "h": 256, "template": "app_icon", "values": {},
+            "line": 0}
+
+
 def build_pictures(out: Path, work: Path, jobs: int) -> list[dict]:
     palette = load_palette()
     rows = load_pictures()
@@ -192,7 +198,7 @@ def build_pictures(out: Path, work: Path, jobs: int) -> list[dict]:
     svg_dir.mkdir(parents=True, exist_ok=True)
     # Every SVG text is made before any is written: a template that fails part way must not leave
     # new SVG texts beside old PNGs, or the next build would think those pictures are up to date.
-    texts = [(row, picture_svg(row, palette)) for row in rows]
+    texts = [(row, picture_svg(row, palette)) for row in rows + [ICON_ROW]]
     todo = []
     for row, svg in texts:
         svg_path = svg_dir / (row["file"][:-4] + ".svg")
