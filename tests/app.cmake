@@ -10,3 +10,9 @@ endif()
 if(TARGET desktop_host_test)
   target_link_libraries(desktop_host_test PRIVATE engine_sdl)
 endif()
+
+# The installed program plays Level 1 headless from a scratch prefix.
+add_test(NAME Install.TheInstalledProgramPlaysLevelOne
+         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                 -DPREFIX=${CMAKE_BINARY_DIR}/install-check
+                 -P ${CMAKE_SOURCE_DIR}/cmake/InstallCheck.cmake)

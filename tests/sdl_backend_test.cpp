@@ -20,8 +20,10 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/frame_clock.hpp"
 #include "engine/sdl/lifecycle.hpp"
+#include "engine/sdl/main_loop.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
 #include "engine/sdl/texture_cache.hpp"
@@ -551,6 +553,68 @@ TEST(SdlFrameClock, HandsOutWholeStepsAndDropsAStall) {
     clock.advance(0.01);
     clock.reset();
     EXPECT_EQ(clock.advance(0.01), 0);
+}
+
+// ---- the window and its loop ------------------------------------------------------------------
+
+// A window on SDL's dummy video driver: a software renderer whose vsync is not honoured (it may
+// still claim it), so the loop's own pacing is all that holds it back.
+class SdlWindowLoop : public SdlBackend {
+  protected:
+    void SetUp() override {
+        useFixtures();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        harness.run(engine::Scene::create());
+        window = engine::sdl::DesktopWindow::open(*engine::director().view(), "Tiny Vet");
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        engine::director().reset();
+        window.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    static void pushKey(Uint32 type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+    test::Harness harness{{384, 512}};
+    std::unique_ptr<engine::sdl::DesktopWindow> window;
+};
+
+TEST_F(SdlWindowLoop, ItDrawsOnlyAfterAStepRan) {
+    EXPECT_STREQ(SDL_GetWindowTitle(window->window()), "Tiny Vet");
+    uint64_t steps = 0, draws = 0, stepsAtLastDraw = 0;
+    bool drewWithoutAStep = false;
+    engine::sdl::LoopHooks hooks;
+    hooks.afterStep = [&] { ++steps; };
+    hooks.afterDraw = [&] {
+        ++draws;
+        drewWithoutAStep = drewWithoutAStep || steps == stepsAtLastDraw;
+        stepsAtLastDraw = steps;
+    };
+    EXPECT_EQ(engine::sdl::runWindowed(*window, hooks, 20), 20u);
+    EXPECT_EQ(steps, 20u);
+    EXPECT_GE(draws, 4u);  // at most five steps run between two draws
+    EXPECT_LE(draws, steps);
+    EXPECT_FALSE(drewWithoutAStep);
+}
+
+TEST_F(SdlWindowLoop, F11TogglesFullscreenAndNeverReachesTheGame) {
+    std::vector<int> keys;
+    auto listener = std::make_shared<engine::KeyListener>();
+    listener->onReleased = [&](int code) { keys.push_back(code); };
+    engine::events().addKeyListener(listener, engine::director().runningScene());
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    pushKey(SDL_KEYUP, SDLK_F11);
+    engine::sdl::runWindowed(*window, {}, 2);
+    EXPECT_TRUE(window->isFullscreen());
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    pushKey(SDL_KEYUP, SDLK_F11);
+    engine::sdl::runWindowed(*window, {}, 2);
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_TRUE(keys.empty());
 }
 
 // ---- the mixer --------------------------------------------------------------------------------
