@@ -26,6 +26,7 @@
 #include "engine/sdl/main_loop.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
+#include "engine/sdl/scene_renderer.hpp"
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sdl/touch_input.hpp"
 #include "engine/sprite.hpp"
@@ -69,6 +70,9 @@ const std::string& fixtureFolder() {
         quarters("blue.png", 40, 40, kBlue, kBlue, kBlue, kBlue);
         quarters("red_blue.png", 40, 20, kRed, kBlue, kRed, kBlue);  // left red, right blue
         quarters("corners.png", 40, 40, kRed, kBlue, kGreen, kWhite);
+        // The 2x set has corners only (red.png is missing there).
+        fs::create_directories(dir / "2x");
+        quarters("2x/corners.png", 80, 80, kRed, kBlue, kGreen, kWhite);
         std::ofstream(dir / "dots.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>maxParticles</key><real>50</real>
@@ -343,6 +347,51 @@ TEST_F(SdlDrawing, TheTextureCacheDecodesEachFileOnce) {
     draw();
     EXPECT_EQ(cache.decodedCount(), 1u);
     EXPECT_EQ(cache.get("red.png"), cache.get(engine::pictures().get("red.png")));
+}
+
+TEST_F(SdlDrawing, The2xSetDrawsIntoThe1xBoxAndAMissing2xFileFallsBack) {
+    start();
+    engine::Sprite* corners = sprite("corners.png", {200, 300});
+    engine::Sprite* red = sprite("red.png", {400, 300});
+    engine::sdl::TextureCache doubled(canvas.renderer(), 2);
+    engine::sdl::SceneRenderer scene(canvas.renderer(), doubled);
+    scene.drawFrame();
+    SDL_RenderFlush(canvas.renderer());
+
+    EXPECT_EQ(corners->boundingBox(), engine::Rect(180, 280, 40, 40));  // the 1x box
+    EXPECT_EQ(red->boundingBox(), engine::Rect(380, 280, 40, 40));
+    int w = 0, h = 0;
+    SDL_QueryTexture(doubled.get("corners.png"), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 80);
+    EXPECT_EQ(h, 80);
+    SDL_QueryTexture(doubled.get("red.png"), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 40);
+    size_t fallbacks = 0;
+    for (const std::string& line : harness.log())
+        fallbacks += line.find("\"red.png\" has no 2x file") != std::string::npos;
+    EXPECT_EQ(fallbacks, 1u);
+
+    // The pixels land where the 1x box says, corner colours in place; the fallback draws too.
+    EXPECT_RGB(pixelAtDesign({190, 310}), kRed);
+    EXPECT_RGB(pixelAtDesign({210, 310}), kBlue);
+    EXPECT_RGB(pixelAtDesign({190, 290}), kGreen);
+    EXPECT_RGB(pixelAtDesign({210, 290}), kWhite);
+    EXPECT_RGB(pixelAtDesign({176, 300}), kBlack);
+    EXPECT_RGB(pixelAtDesign({224, 300}), kBlack);
+    EXPECT_RGB(pixelAtDesign({400, 300}), kRed);
+}
+
+TEST(SdlPictureSet, The2xSetIsForFramesMoreThanOneAndAHalfTimesTheDesignHeight) {
+    struct Case {
+        engine::Size frame;
+        int scale;
+    };
+    for (const Case& c : {Case{{600, 800}, 1}, Case{{768, 1024}, 1}, Case{{1152, 1536}, 1},
+                          Case{{1152, 1537}, 2}, Case{{1080, 1920}, 2}, Case{{2048, 1536}, 1}}) {
+        SCOPED_TRACE(c.frame.height);
+        test::Harness harness(c.frame);
+        EXPECT_EQ(engine::sdl::pictureScaleForView(), c.scale);
+    }
 }
 
 // ---- touches and keys -------------------------------------------------------------------------

@@ -58,7 +58,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
         w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    w->textures_ = std::make_unique<TextureCache>(w->renderer_);
+    w->textures_ = std::make_unique<TextureCache>(w->renderer_, pictureScaleForView());
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, *w->textures_);
     return w;
 }
