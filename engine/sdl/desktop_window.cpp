@@ -55,10 +55,12 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
         log("window: no renderer (%s)", SDL_GetError());
         return nullptr;
     }
-    SDL_RendererInfo info;
+    SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
         w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    w->textures_ = std::make_unique<TextureCache>(w->renderer_, pictureScaleForView());
+    // Linear scaling is free on a GPU; the software renderer pays for it on every frame.
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    w->textures_ = std::make_unique<TextureCache>(w->renderer_, pictureScaleForView(), !software);
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, *w->textures_);
     return w;
 }

@@ -17,8 +17,8 @@ int pictureScaleForView() {
                : 1;
 }
 
-TextureCache::TextureCache(SDL_Renderer* renderer, int pictureScale)
-    : renderer_(renderer), scale_(pictureScale == 2 ? 2 : 1) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, int pictureScale, bool linear)
+    : renderer_(renderer), scale_(pictureScale == 2 ? 2 : 1), linear_(linear) {}
 
 TextureCache::~TextureCache() {
     for (auto& [name, texture] : byName_)
@@ -30,7 +30,7 @@ SDL_Texture* TextureCache::get(const std::string& name) {
     SDL_Texture* texture = decode(name);
     if (texture) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        if (linear_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     } else {
         log("picture \"%s\" could not be decoded for drawing (%s); it is not drawn", name.c_str(),
             IMG_GetError());
