@@ -20,6 +20,7 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/desktop_host.hpp"
 #include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/frame_clock.hpp"
 #include "engine/sdl/lifecycle.hpp"
@@ -31,6 +32,7 @@
 #include "engine/sdl/touch_input.hpp"
 #include "engine/sprite.hpp"
 #include "engine/wave_grid.hpp"
+#include "game/screens.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -618,6 +620,8 @@ class SdlWindowLoop : public SdlBackend {
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
+        engine::sdl::uninstallDesktopHost();
+        engine::sdl::clearQuitRequest();
         engine::director().reset();
         window.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -664,6 +668,17 @@ TEST_F(SdlWindowLoop, F11TogglesFullscreenAndNeverReachesTheGame) {
     engine::sdl::runWindowed(*window, {}, 2);
     EXPECT_FALSE(window->isFullscreen());
     EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(SdlWindowLoop, EscapeOnTheMainMenuQuitsThroughTheDesktopHost) {
+    engine::sdl::installDesktopHost();
+    engine::sdl::clearQuitRequest();
+    harness.run(game::makeMainMenuScene());
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    pushKey(SDL_KEYUP, SDLK_ESCAPE);
+    const uint64_t steps = engine::sdl::runWindowed(*window, {}, 600);
+    EXPECT_TRUE(engine::sdl::quitRequested());
+    EXPECT_LE(steps, 2u);  // it ends on the step after the key, not after ten seconds
 }
 
 // ---- the mixer --------------------------------------------------------------------------------
