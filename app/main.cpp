@@ -68,21 +68,18 @@ std::string assetFolder() {
 // One line naming the folder when it is missing or holds nothing; the game could show nothing.
 bool checkAssetFolder(const std::string& folder) {
     std::error_code error;
+    const char* fault = nullptr;
     if (!std::filesystem::is_directory(folder, error)) {
-        std::fprintf(stderr,
-                     "tinyvet: the asset folder \"%s\" is missing (build the game first, or point "
-                     "TINYVET_ASSET_DIR at its assets)\n",
-                     folder.c_str());
-        return false;
+        fault = "missing";
+    } else if (std::filesystem::is_empty(folder, error) || error) {
+        fault = "empty";
     }
-    if (std::filesystem::is_empty(folder, error) || error) {
+    if (fault)
         std::fprintf(stderr,
-                     "tinyvet: the asset folder \"%s\" is empty (build the game first, or point "
+                     "tinyvet: the asset folder \"%s\" is %s (build the game first, or point "
                      "TINYVET_ASSET_DIR at its assets)\n",
-                     folder.c_str());
-        return false;
-    }
-    return true;
+                     folder.c_str(), fault);
+    return !fault;
 }
 
 bool verboseFromEnvironment() {
