@@ -226,9 +226,6 @@ TEST_P(Level1Layout, ATouchOutsideEveryToolStartsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level1Layout,
                          ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 2400}),
-                         [](const auto& info) {
-                             return "Frame" + std::to_string(int(info.param.width)) + "x" +
-                                    std::to_string(int(info.param.height));
-                         });
+                         test::FrameName());
 
 }  // namespace
