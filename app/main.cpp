@@ -1,16 +1,10 @@
 // tinyvet: the desktop program. Starts the game the way a phone does and runs it in a window,
-// or headless for scripted runs and screenshots.
+// or headless for scripted runs and screenshots. `tinyvet --help` lists the options
+// (app/options.hpp reads them).
 //
-//   tinyvet [--size WxH] [--headless] [--autoplay[=LEVELS]] [--screenshots DIR] [--seed N]
-//           [--frames N]
-//
-// --size      the device frame in pixels (default 600x800); the window shows it scaled to fit.
-// --headless  no window and no sound, a simulated 60 Hz clock, as fast as the CPU goes.
-// --autoplay  plays the game through its touch path (LEVELS: comma list, default 1,2,3,4,5);
-//             exits 0 when done, 1 with "level N stuck: ..." when a level does not finish.
-// --screenshots DIR  a PNG per autoplay milestone, or per screen shown without autoplay.
-// --seed      the particle seed (default 1), so runs repeat exactly.
-// --frames    stop after N frames (headless without autoplay stops after 600 by default).
+// stdout carries the program's own results only (the autoplay's "level N complete" and "level N
+// stuck: ..." lines); errors and the few notices a person should see go to stderr; the engine's
+// debug log goes to stderr only with --verbose (or TINYVET_VERBOSE=1).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <jni.h>
@@ -23,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/options.hpp"
 #include "engine/application.hpp"
 #include "engine/audio.hpp"
 #include "engine/director.hpp"
@@ -30,7 +25,9 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/desktop_host.hpp"
 #include "engine/sdl/desktop_window.hpp"
+#include "engine/sdl/hushed_stderr.hpp"
 #include "engine/sdl/main_loop.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
@@ -43,110 +40,80 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
 namespace {
 
 constexpr uint64_t kHeadlessDefaultFrames = 600;
+constexpr const char* kWindowTitle = "Tiny Vet";
+constexpr const char* kIconFile = "tinyvet_icon.png";
 
-struct Options {
-    engine::Size size{600, 800};
-    bool headless = false;
-    bool autoplay = false;
-    std::vector<int> levels{1, 2, 3, 4, 5};
-    std::string screenshots;
-    uint64_t seed = 1;
-    uint64_t frames = 0;
-};
+using tinyvet::Options;
 
-void usage() {
-    std::fprintf(
-        stderr,
-        "usage: tinyvet [--size WxH] [--headless] [--autoplay[=LEVELS]] [--screenshots DIR]"
-        " [--seed N] [--frames N]\n");
+bool isDir(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
-bool parseSize(const char* text, engine::Size& out) {
-    int w = 0, h = 0;
-    char tail = 0;
-    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 16384 ||
-        h > 16384)
-        return false;
-    out = {float(w), float(h)};
-    return true;
-}
-
-bool parseCount(const char* text, uint64_t& out) {
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text, &end, 10);
-    if (!*text || *end || text[0] == '-') return false;
-    out = v;
-    return true;
-}
-
-bool parseLevels(const std::string& text, std::vector<int>& out) {
-    out.clear();
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t comma = text.find(',', at);
-        const std::string item =
-            text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        uint64_t n = 0;
-        if (!parseCount(item.c_str(), n) || n < 1 || n > 5) return false;
-        out.push_back(int(n));
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    return !out.empty();
-}
-
-// Reads the options; prints what is wrong and returns nothing on bad input.
-std::optional<Options> parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            const std::string prefix = std::string(name) + "=";
-            if (arg.rfind(prefix, 0) == 0) return argv[i] + prefix.size();
-            if (arg == name && i + 1 < argc) return argv[++i];
-            return nullptr;
-        };
-        auto bad = [&](const char* what) {
-            // The option as given, with its value when that came as the next argument.
-            const std::string given = argv[i] == arg ? arg : arg + " " + argv[i];
-            std::fprintf(stderr, "tinyvet: %s: \"%s\"\n", what, given.c_str());
-            usage();
-            return std::nullopt;
-        };
-        if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--autoplay") {
-            o.autoplay = true;
-        } else if (arg.rfind("--autoplay=", 0) == 0) {
-            o.autoplay = true;
-            if (!parseLevels(arg.substr(11), o.levels))
-                return bad("levels are a comma list of 1 to 5");
-        } else if (arg == "--size" || arg.rfind("--size=", 0) == 0) {
-            const char* v = value("--size");
-            if (!v || !parseSize(v, o.size)) return bad("the size is WxH in pixels");
-        } else if (arg == "--screenshots" || arg.rfind("--screenshots=", 0) == 0) {
-            const char* v = value("--screenshots");
-            if (!v || !*v) return bad("screenshots need a folder");
-            o.screenshots = v;
-        } else if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
-            const char* v = value("--seed");
-            if (!v || !parseCount(v, o.seed)) return bad("the seed is a whole number");
-        } else if (arg == "--frames" || arg.rfind("--frames=", 0) == 0) {
-            const char* v = value("--frames");
-            if (!v || !parseCount(v, o.frames)) return bad("frames is a whole number");
-        } else if (arg == "--help" || arg == "-h") {
-            usage();
-            std::exit(0);
-        } else {
-            return bad("unknown option");
-        }
-    }
-    return o;
-}
-
+// TINYVET_ASSET_DIR if set; else "assets" beside the program (a build folder), else
+// "../share/tinyvet/assets" from it (an installed game).
 std::string assetFolder() {
     if (const char* env = std::getenv("TINYVET_ASSET_DIR"); env && *env) return env;
-    return TINYVET_ASSET_DIR;
+    std::filesystem::path base;
+    if (char* path = SDL_GetBasePath()) {
+        base = path;
+        SDL_free(path);
+    }
+    const std::filesystem::path beside = base / "assets";
+    const std::filesystem::path installed = base / ".." / "share" / "tinyvet" / "assets";
+    if (!isDir(beside) && isDir(installed)) return installed.lexically_normal().string();
+    return beside.string();
+}
+
+// One line naming the folder when it is missing or holds nothing; the game could show nothing.
+bool checkAssetFolder(const std::string& folder) {
+    std::error_code error;
+    const char* fault = nullptr;
+    if (!std::filesystem::is_directory(folder, error)) {
+        fault = "missing";
+    } else if (std::filesystem::is_empty(folder, error) || error) {
+        fault = "empty";
+    }
+    if (fault)
+        std::fprintf(stderr,
+                     "tinyvet: the asset folder \"%s\" is %s (build the game first, or point "
+                     "TINYVET_ASSET_DIR at its assets)\n",
+                     folder.c_str(), fault);
+    return !fault;
+}
+
+bool verboseFromEnvironment() {
+    const char* env = std::getenv("TINYVET_VERBOSE");
+    return env && *env && std::strcmp(env, "0") != 0;
+}
+
+// SDL falls back to a window nobody sees when there is no display; that is never what a person
+// running the program wants, so only a driver asked for by name may be a headless one.
+bool hasRealDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+bool startVideo(bool headless, bool verbose) {
+    std::optional<engine::sdl::HushedStderr> hushed;
+    if (!verbose) hushed.emplace();  // the display probes' own complaints
+    const bool started = SDL_Init(headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS)) == 0;
+    hushed.reset();
+    if (started && (headless || hasRealDisplay())) return true;
+    if (headless) {
+        std::fprintf(stderr, "tinyvet: SDL could not start: %s\n", SDL_GetError());
+    } else {
+        std::fprintf(
+            stderr,
+            "tinyvet: no display to open a window on (%s); run with --headless to play "
+            "without a window\n",
+            SDL_GetCurrentVideoDriver() ? "only an invisible one was found" : SDL_GetError());
+    }
+    SDL_Quit();
+    return false;
 }
 
 // Writes DIR/<name>.png: drawn offscreen when headless, read back from the window otherwise.
@@ -192,17 +159,19 @@ class Screenshots {
 };
 
 int run(const Options& o) {
-    engine::setLogEcho(true);
-    engine::setAssetRoot(assetFolder());
+    const bool verbose = o.verbose || verboseFromEnvironment();
+    engine::setLogEcho(verbose);
+    const std::string assets = assetFolder();
+    if (!checkAssetFolder(assets)) return 1;
+    engine::setAssetRoot(assets);
     engine::Emitter::setSeed(o.seed);
 
     if (o.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key reaches the game
-    if (SDL_Init(o.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS)) != 0) {
-        std::fprintf(stderr, "tinyvet: SDL could not start: %s\n", SDL_GetError());
-        return 1;
-    }
+    if (!startVideo(o.headless, verbose)) return 1;
     IMG_Init(IMG_INIT_PNG);
+    // No Java host here: the desktop answers the back key on the main menu and the store buttons.
+    engine::sdl::installDesktopHost();
 
     // Like a phone: the library's entry first, then the surface attributes, then the launch.
     JNI_OnLoad(nullptr, nullptr);
@@ -214,7 +183,7 @@ int run(const Options& o) {
     app->initContextAttributes();
     engine::GLView::setDefaultFrameSize(o.size);
     if (!o.headless) {
-        if (auto mixer = engine::sdl::MixerAudio::open()) engine::setAudio(std::move(mixer));
+        if (auto mixer = engine::sdl::MixerAudio::open(verbose)) engine::setAudio(std::move(mixer));
     }
     if (!app->onLaunchFinished() || !engine::director().view()) {
         std::fprintf(stderr, "tinyvet: the game did not launch\n");
@@ -223,8 +192,12 @@ int run(const Options& o) {
 
     std::unique_ptr<engine::sdl::DesktopWindow> window;
     if (!o.headless) {
-        window = engine::sdl::DesktopWindow::open(*engine::director().view());
-        if (!window) return 1;
+        window = engine::sdl::DesktopWindow::open(*engine::director().view(), kWindowTitle);
+        if (!window) {
+            std::fprintf(stderr, "tinyvet: the window could not be made (%s)\n", SDL_GetError());
+            return 1;
+        }
+        window->setIcon(engine::assetPath(kIconFile));
     }
 
     std::unique_ptr<Screenshots> shots;
@@ -271,6 +244,7 @@ int run(const Options& o) {
         std::fflush(stdout);
     }
     game::Autoplay::setScreenshotHook(nullptr);
+    engine::sdl::uninstallDesktopHost();
     // Scenes go before the window (their textures) and the sound device.
     engine::director().reset();
     shots.reset();
@@ -284,7 +258,9 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Options> options = parse(argc, argv);
-    if (!options) return 2;
-    return run(*options);
+    const tinyvet::ParsedOptions parsed = tinyvet::parseOptions(argc, argv);
+    std::fputs(parsed.output.c_str(), stdout);
+    std::fputs(parsed.error.c_str(), stderr);
+    if (parsed.exitCode) return *parsed.exitCode;
+    return run(parsed.options);
 }

@@ -7,6 +7,11 @@ namespace {
 
 JavaVM* theVM = nullptr;
 
+jni::HostStandIn& standInSetting() {
+    static jni::HostStandIn standIn;
+    return standIn;
+}
+
 std::string& classPathSetting() {
     static std::string path = jni::kHostActivityClass;
     return path;
@@ -98,6 +103,17 @@ jboolean callBoolean(const StaticMethod& m) {
 
 void releaseLocalRef(JNIEnv* env, jobject ref) {
     if (env && ref) env->DeleteLocalRef(ref);
+}
+
+void setHostStandIn(HostStandIn standIn) {
+    standInSetting() = std::move(standIn);
+}
+
+bool callHostStandIn(const char* method) {
+    const HostStandIn& standIn = standInSetting();
+    if (theVM || !standIn) return false;
+    standIn(method);
+    return true;
 }
 
 }  // namespace jni

@@ -16,11 +16,14 @@
 //   }
 //
 // Only <jni.h> is needed: every call goes through the JavaVM's and JNIEnv's function tables, so
-// the game never links the JVM. On the desktop there is no VM and every lookup fails.
+// the game never links the JVM. On the desktop there is no VM and every lookup fails; there the
+// platform may install a stand-in that the game hands the host method's name instead
+// (callHostStandIn), so a desktop can do what a phone's host activity would.
 #pragma once
 
 #include <jni.h>
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -60,6 +63,13 @@ jboolean callBoolean(const StaticMethod& m);
 
 // Releases one local reference (nothing for null).
 void releaseLocalRef(JNIEnv* env, jobject ref);
+
+// The stand-in for the host activity where there is no Java VM; it gets the host method's name.
+// An empty function removes it.
+using HostStandIn = std::function<void(const char* method)>;
+void setHostStandIn(HostStandIn standIn);
+// With no Java VM and a stand-in installed, hands it `method` and returns true; else false.
+bool callHostStandIn(const char* method);
 
 }  // namespace jni
 }  // namespace engine

@@ -18,17 +18,28 @@ LogState& state() {
     return s;
 }
 
+void write(bool toStderr, const char* format, va_list args) {
+    char buffer[1024];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    LogState& s = state();
+    if (toStderr) std::fprintf(stderr, "%s\n", buffer);
+    if (s.capture) s.lines.emplace_back(buffer);
+}
+
 }  // namespace
 
 void log(const char* format, ...) {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    write(state().echo, format, args);
     va_end(args);
-    LogState& s = state();
-    if (s.echo) std::fprintf(stderr, "%s\n", buffer);
-    if (s.capture) s.lines.emplace_back(buffer);
+}
+
+void notice(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write(true, format, args);
+    va_end(args);
 }
 
 void platformLog(LogPriority priority, const char* tag, const char* text) {

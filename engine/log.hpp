@@ -1,7 +1,9 @@
 // Logs: the engine's debug log and the platform log.
 //
 // log() takes printf-style formats ("x==>%f,y==>%f") and is always on, in every build type.
-// Lines go to stderr (unless silenced) and, when capture is on, into a list tests can read.
+// Lines go to stderr when echo is on and, when capture is on, into a list tests can read.
+// notice() is for the few lines the person running the program should see (no sound device,
+// a host feature this platform lacks): it always goes to stderr, and into the debug log too.
 // The platform log is the separate system log of the device: a priority, a tag and a text.
 // Both are plain process-wide sinks; nothing is owned by callers.
 #pragma once
@@ -12,6 +14,7 @@
 namespace engine {
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 };
 void platformLog(LogPriority priority, const char* tag, const char* text);

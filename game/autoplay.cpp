@@ -12,6 +12,7 @@
 #include "game/level_select.hpp"
 #include "game/levels/level_frame.hpp"
 #include "game/main_menu.hpp"
+#include "game/screens.hpp"
 
 namespace game {
 namespace {
@@ -237,12 +238,12 @@ void playShell(Autoplay& play) {
     tapPlay(play);
     play.wait(0.7, "the level select to settle");
     play.screenshot("select_page1");
-    for (int page = 2; page <= 5; ++page) {
+    for (int page = 2; page <= kLevelCount; ++page) {
         tapArrow(play, true, page);
         play.wait(0.7, "the arrow's wobble");
         play.screenshot("select_page" + std::to_string(page));
     }
-    for (int page = 4; page >= 1; --page) tapArrow(play, false, page);
+    for (int page = kLevelCount - 1; page >= 1; --page) tapArrow(play, false, page);
     play.tapAt(
         [] {
             auto* s = runningScreen<LevelScreen>();
@@ -316,7 +317,7 @@ void playLevel(Autoplay& play, int n) {
 void appendFullScript(Autoplay& play, const std::vector<int>& levels) {
     playShell(play);
     for (int n : levels) {
-        if (n < 1 || n > 5) {
+        if (n < 1 || n > kLevelCount) {
             engine::log("autoplay: there is no level %d; skipped", n);
             continue;
         }

@@ -15,10 +15,14 @@ void count(HostCall call) {
 }
 
 // Looks the host method up, calls it with `call`, and releases the class on success only.
+// Without a Java VM the platform's stand-in, if any, takes the call by name.
 template <class Call>
 bool callHost(const char* name, const char* signature, Call&& call) {
     engine::jni::StaticMethod m;
-    if (!engine::jni::findHostStaticMethod(m, name, signature)) return false;
+    if (!engine::jni::findHostStaticMethod(m, name, signature)) {
+        engine::jni::callHostStandIn(name);
+        return false;
+    }
     call(m);
     engine::jni::releaseLocalRef(m.env, m.hostClass);
     return true;

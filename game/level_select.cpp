@@ -10,8 +10,8 @@
 namespace game {
 namespace {
 
-// The five level pictures, by level number - 1.
-engine::Sprite* LevelScreen::*const kPictureSlots[5] = {
+// The level pictures, by level number - 1.
+engine::Sprite* LevelScreen::*const kPictureSlots[kLevelCount] = {
     &LevelScreen::levelPicture1, &LevelScreen::levelPicture2, &LevelScreen::levelPicture3,
     &LevelScreen::levelPicture4, &LevelScreen::levelPicture5};
 
@@ -41,10 +41,10 @@ bool LevelScreen::build() {
     nextButton = addScaled(this, s, "levelscreen_next_btn.png", {704, 467}, 5);
     backButton = addScaled(this, s, "levelscreen_back_btn.png", {62, 467}, 5);
     backButton->setOpacity(kDimmed);
-    static const char* const kPictures[5] = {"levelscreen_L1.png", "levelscreen_L2.png",
-                                             "levelscreen_L3.png", "levelscreen_L4.png",
-                                             "levelscreen_L5.png"};
-    for (int n = 1; n <= 5; ++n) {
+    static const char* const kPictures[kLevelCount] = {"levelscreen_L1.png", "levelscreen_L2.png",
+                                                       "levelscreen_L3.png", "levelscreen_L4.png",
+                                                       "levelscreen_L5.png"};
+    for (int n = 1; n <= kLevelCount; ++n) {
         this->*kPictureSlots[n - 1] =
             addScaled(this, s, kPictures[n - 1], n == 1 ? kShown : kPastForwards, 6);
     }
@@ -52,7 +52,7 @@ bool LevelScreen::build() {
 }
 
 engine::Sprite* LevelScreen::levelPicture(int n) const {
-    return n >= 1 && n <= 5 ? this->*kPictureSlots[n - 1] : nullptr;
+    return n >= 1 && n <= kLevelCount ? this->*kPictureSlots[n - 1] : nullptr;
 }
 
 void LevelScreen::place(int n, engine::Vec2 design) {
@@ -65,12 +65,12 @@ void LevelScreen::goHome() {
 }
 
 void LevelScreen::pageForward() {
-    if (page >= 6) {  // the arrow was touched on the last page
-        page = 5;
+    if (page > kLevelCount) {  // the arrow was touched on the last page
+        page = kLevelCount;
         return;
     }
     backButton->setOpacity(kFull);
-    nextButton->setOpacity(page == 5 ? kDimmed : kFull);
+    nextButton->setOpacity(page == kLevelCount ? kDimmed : kFull);
     clickedSound();
     place(page - 1, kPastForwards);
     place(page, kShown);
@@ -106,7 +106,7 @@ void LevelScreen::touchBegan() {
         engine::log("Next : %d", page);
         pageBackward();
     }
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= kLevelCount; ++n) {
         engine::Sprite* picture = levelPicture(n);
         if (!picture->boundingBox().containsPoint(touchPoint)) continue;
         clickedSound();

@@ -10,11 +10,14 @@
 
 namespace game {
 
+// How many levels the game has; levels are numbered 1 to kLevelCount.
+constexpr int kLevelCount = 5;
+
 // The main menu (title picture, play, more games, rate).
 std::unique_ptr<engine::Scene> makeMainMenuScene();
 // The level-select screen, opening on page 1.
 std::unique_ptr<engine::Scene> makeLevelSelectScene();
-// Level `number` (1 to 5), built anew.
+// Level `number` (1 to kLevelCount), built anew.
 std::unique_ptr<engine::Scene> makeLevelScene(int number);
 
 // Builds a screen of class T in two phases: constructed, then built with its `build()`. Every

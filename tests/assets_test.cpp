@@ -115,6 +115,20 @@ TEST(AssetFiles, EveryPictureDecodesAtTheSizeItsSourceDeclares) {
         }
 }
 
+TEST(AssetFiles, EveryPictureHasA2xFileOfExactlyTwiceItsSize) {
+    // Sprites take their boxes from the 1x file; a 2x file of exactly double size draws into
+    // the same box, so a frame that uses the 2x set lays out and plays like the 1x one.
+    for (auto list : {game::picturesLoaded(), game::particlePicturesLoaded()})
+        for (const char* name : list) {
+            const Size single = pictureSize(name);
+            Size doubled;
+            ASSERT_TRUE(engine::readPngSize(assetPath(std::string("2x/") + name), doubled))
+                << "2x/" << name << " is missing or not a PNG";
+            EXPECT_EQ(doubled.width, 2 * single.width) << name;
+            EXPECT_EQ(doubled.height, 2 * single.height) << name;
+        }
+}
+
 // ---- what the pixels must be ---------------------------------------------------------------
 
 struct AlphaRange {

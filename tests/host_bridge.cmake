@@ -1,5 +1,8 @@
 # The host bridge against a real Java VM: a small Java host class compiled at build time, and
 # host_bridge_test linked to libjvm (only this test; the game needs no more than jni.h).
+if(NOT TARGET host_bridge_test)
+  return()
+endif()
 find_package(Java 11 COMPONENTS Development REQUIRED)
 include(UseJava)
 

@@ -225,6 +225,7 @@ TEST_P(Level1Layout, ATouchOutsideEveryToolStartsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level1Layout,
-                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 2400}));
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 2400}),
+                         test::FrameName());
 
 }  // namespace

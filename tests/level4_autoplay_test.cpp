@@ -42,6 +42,7 @@ TEST_P(Level4Autoplay, PlaysThePigToItsPopupWithAScreenshotPerStage) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level4Autoplay,
                          ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920},
-                                           engine::Size{1536, 2048}, engine::Size{1080, 2400}));
+                                           engine::Size{1536, 2048}, engine::Size{1080, 2400}),
+                         test::FrameName());
 
 }  // namespace

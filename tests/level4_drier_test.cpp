@@ -225,6 +225,7 @@ TEST_P(Level4DrierSweep, SweepingTheThroatBlowsAllFiveWithinHalfAMinute) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level4DrierSweep,
                          ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920},
-                                           engine::Size{1536, 2048}, engine::Size{1080, 2400}));
+                                           engine::Size{1536, 2048}, engine::Size{1080, 2400}),
+                         test::FrameName());
 
 }  // namespace

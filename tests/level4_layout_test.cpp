@@ -231,6 +231,7 @@ TEST_P(Level4Layout, ATouchOutsideEveryToolStartsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level4Layout,
-                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920}));
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920}),
+                         test::FrameName());
 
 }  // namespace

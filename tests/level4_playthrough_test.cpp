@@ -59,6 +59,7 @@ TEST_P(Level4Playthrough, EveryStageInTurnThenTheHappyPigAndThePopup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level4Playthrough,
-                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 2400}));
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 2400}),
+                         test::FrameName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/director.hpp"
 #include "frame_test_level.hpp"
@@ -133,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(AllLevels, PopupByLevel,
                                            PopupRow{2, true, {384, 425}, {516, 425}},
                                            PopupRow{3, true, {384, 425}, {516, 425}},
                                            PopupRow{4, true, {384, 425}, {516, 425}},
-                                           PopupRow{5, false, {300, 425}, {468, 425}}));
+                                           PopupRow{5, false, {300, 425}, {468, 425}}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
 
 // A phone taller than 3:4: 1080 x 1920 shows 576 x 1024 design units.
 class NarrowCompletionTest : public LevelCompletionTest {

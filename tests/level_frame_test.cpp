@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
@@ -177,7 +178,10 @@ TEST_P(ColumnByLevel, ButtonsTagsPicturesAndOrderInTheMenu) {
 INSTANTIATE_TEST_SUITE_P(AllLevels, ColumnByLevel,
                          ::testing::Values(ColumnRow{1, true, 4}, ColumnRow{2, true, 4},
                                            ColumnRow{3, true, 4}, ColumnRow{4, true, 4},
-                                           ColumnRow{5, false, 3}));
+                                           ColumnRow{5, false, 3}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
 
 // A phone taller than 3:4: 1080 x 1920 shows 576 x 1024 design units, so the menu's centre and
 // the column's x shrink with the screen, and the buttons are squeezed by scaleX.

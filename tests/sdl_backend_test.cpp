@@ -20,14 +20,19 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/desktop_host.hpp"
+#include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/frame_clock.hpp"
 #include "engine/sdl/lifecycle.hpp"
+#include "engine/sdl/main_loop.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
+#include "engine/sdl/scene_renderer.hpp"
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sdl/touch_input.hpp"
 #include "engine/sprite.hpp"
 #include "engine/wave_grid.hpp"
+#include "game/screens.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -67,6 +72,9 @@ const std::string& fixtureFolder() {
         quarters("blue.png", 40, 40, kBlue, kBlue, kBlue, kBlue);
         quarters("red_blue.png", 40, 20, kRed, kBlue, kRed, kBlue);  // left red, right blue
         quarters("corners.png", 40, 40, kRed, kBlue, kGreen, kWhite);
+        // The 2x set has corners only (red.png is missing there).
+        fs::create_directories(dir / "2x");
+        quarters("2x/corners.png", 80, 80, kRed, kBlue, kGreen, kWhite);
         std::ofstream(dir / "dots.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>maxParticles</key><real>50</real>
@@ -343,6 +351,51 @@ TEST_F(SdlDrawing, TheTextureCacheDecodesEachFileOnce) {
     EXPECT_EQ(cache.get("red.png"), cache.get(engine::pictures().get("red.png")));
 }
 
+TEST_F(SdlDrawing, The2xSetDrawsIntoThe1xBoxAndAMissing2xFileFallsBack) {
+    start();
+    engine::Sprite* corners = sprite("corners.png", {200, 300});
+    engine::Sprite* red = sprite("red.png", {400, 300});
+    engine::sdl::TextureCache doubled(canvas.renderer(), 2);
+    engine::sdl::SceneRenderer scene(canvas.renderer(), doubled);
+    scene.drawFrame();
+    SDL_RenderFlush(canvas.renderer());
+
+    EXPECT_EQ(corners->boundingBox(), engine::Rect(180, 280, 40, 40));  // the 1x box
+    EXPECT_EQ(red->boundingBox(), engine::Rect(380, 280, 40, 40));
+    int w = 0, h = 0;
+    SDL_QueryTexture(doubled.get("corners.png"), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 80);
+    EXPECT_EQ(h, 80);
+    SDL_QueryTexture(doubled.get("red.png"), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 40);
+    size_t fallbacks = 0;
+    for (const std::string& line : harness.log())
+        fallbacks += line.find("\"red.png\" has no 2x file") != std::string::npos;
+    EXPECT_EQ(fallbacks, 1u);
+
+    // The pixels land where the 1x box says, corner colours in place; the fallback draws too.
+    EXPECT_RGB(pixelAtDesign({190, 310}), kRed);
+    EXPECT_RGB(pixelAtDesign({210, 310}), kBlue);
+    EXPECT_RGB(pixelAtDesign({190, 290}), kGreen);
+    EXPECT_RGB(pixelAtDesign({210, 290}), kWhite);
+    EXPECT_RGB(pixelAtDesign({176, 300}), kBlack);
+    EXPECT_RGB(pixelAtDesign({224, 300}), kBlack);
+    EXPECT_RGB(pixelAtDesign({400, 300}), kRed);
+}
+
+TEST(SdlPictureSet, The2xSetIsForFramesMoreThanOneAndAHalfTimesTheDesignHeight) {
+    struct Case {
+        engine::Size frame;
+        int scale;
+    };
+    for (const Case& c : {Case{{600, 800}, 1}, Case{{768, 1024}, 1}, Case{{1152, 1536}, 1},
+                          Case{{1152, 1537}, 2}, Case{{1080, 1920}, 2}, Case{{2048, 1536}, 1}}) {
+        SCOPED_TRACE(c.frame.height);
+        test::Harness harness(c.frame);
+        EXPECT_EQ(engine::sdl::pictureScaleForView(), c.scale);
+    }
+}
+
 // ---- touches and keys -------------------------------------------------------------------------
 
 struct Seen {
@@ -551,6 +604,81 @@ TEST(SdlFrameClock, HandsOutWholeStepsAndDropsAStall) {
     clock.advance(0.01);
     clock.reset();
     EXPECT_EQ(clock.advance(0.01), 0);
+}
+
+// ---- the window and its loop ------------------------------------------------------------------
+
+// A window on SDL's dummy video driver: a software renderer whose vsync is not honoured (it may
+// still claim it), so the loop's own pacing is all that holds it back.
+class SdlWindowLoop : public SdlBackend {
+  protected:
+    void SetUp() override {
+        useFixtures();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        harness.run(engine::Scene::create());
+        window = engine::sdl::DesktopWindow::open(*engine::director().view(), "Tiny Vet");
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        engine::sdl::uninstallDesktopHost();
+        engine::sdl::clearQuitRequest();
+        engine::director().reset();
+        window.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    static void pushKey(Uint32 type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+    test::Harness harness{{384, 512}};
+    std::unique_ptr<engine::sdl::DesktopWindow> window;
+};
+
+TEST_F(SdlWindowLoop, ItDrawsOnlyAfterAStepRan) {
+    EXPECT_STREQ(SDL_GetWindowTitle(window->window()), "Tiny Vet");
+    uint64_t steps = 0, draws = 0, stepsAtLastDraw = 0;
+    bool drewWithoutAStep = false;
+    engine::sdl::LoopHooks hooks;
+    hooks.afterStep = [&] { ++steps; };
+    hooks.afterDraw = [&] {
+        ++draws;
+        drewWithoutAStep = drewWithoutAStep || steps == stepsAtLastDraw;
+        stepsAtLastDraw = steps;
+    };
+    EXPECT_EQ(engine::sdl::runWindowed(*window, hooks, 20), 20u);
+    EXPECT_EQ(steps, 20u);
+    EXPECT_GE(draws, 4u);  // at most five steps run between two draws
+    EXPECT_LE(draws, steps);
+    EXPECT_FALSE(drewWithoutAStep);
+}
+
+TEST_F(SdlWindowLoop, F11TogglesFullscreenAndNeverReachesTheGame) {
+    std::vector<int> keys;
+    auto listener = std::make_shared<engine::KeyListener>();
+    listener->onReleased = [&](int code) { keys.push_back(code); };
+    engine::events().addKeyListener(listener, engine::director().runningScene());
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    pushKey(SDL_KEYUP, SDLK_F11);
+    engine::sdl::runWindowed(*window, {}, 2);
+    EXPECT_TRUE(window->isFullscreen());
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    pushKey(SDL_KEYUP, SDLK_F11);
+    engine::sdl::runWindowed(*window, {}, 2);
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(SdlWindowLoop, EscapeOnTheMainMenuQuitsThroughTheDesktopHost) {
+    engine::sdl::installDesktopHost();
+    engine::sdl::clearQuitRequest();
+    harness.run(game::makeMainMenuScene());
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    pushKey(SDL_KEYUP, SDLK_ESCAPE);
+    const uint64_t steps = engine::sdl::runWindowed(*window, {}, 600);
+    EXPECT_TRUE(engine::sdl::quitRequested());
+    EXPECT_LE(steps, 2u);  // it ends on the step after the key, not after ten seconds
 }
 
 // ---- the mixer --------------------------------------------------------------------------------

@@ -6,7 +6,9 @@ Each template in tools/art/templates/ is an SVG fragment drawn on a width x heig
 may use {{expression}} (Python, over the row's values, the canvas size and the palette colours)
 and {{> part}} to pull in a shared drawing from tools/art/parts/ ({{> $name}} takes the part's
 name from a row value). The generator wraps each fragment in an <svg> root and renders it with
-rsvg-convert, several at a time. A picture whose SVG text did not change is not rendered again.
+rsvg-convert, several at a time, at its size and again at twice its size into OUT/2x/ (the set
+drawn on frames much taller than the design). A picture whose SVG text did not change is not
+rendered again.
 
 Sounds: synthesised with sox (notes, noise, envelopes) and encoded with lame; loops are
 crossfaded and cut at a zero crossing. Particles: tools/art/particles.tsv gives every key of
@@ -174,15 +176,24 @@ def picture_svg(row: dict, palette: dict) -> str:
     )
 
 
-def render_one(job: tuple[str, str, str]) -> str:
-    svg_path, png_path, name = job
+def render_one(job: tuple[str, str, str, int]) -> str:
+    svg_path, png_path, name, zoom = job
     result = subprocess.run(
-        ["rsvg-convert", "-f", "png", "-o", png_path, svg_path], capture_output=True, text=True
+        ["rsvg-convert", "-f", "png", "-z", str(zoom), "-o", png_path, svg_path],
+        capture_output=True,
+        text=True,
     )
     if result.returncode != 0:
         Path(svg_path).unlink(missing_ok=True)  # so the next build tries this picture again
         return f"{name}: rsvg-convert failed: {result.stderr.strip()}"
     return ""
+
+
+# The program's window and desktop icon; it sits beside the game's pictures but the game never
+# loads it, so it has no row in pictures.tsv.
+DOUBLE_DIR = "2x"
+ICON_ROW = {"file": "tinyvet_icon.png", "w": 256, "h": 256, "template": "app_icon", "values": {},
+            "line": 0}
 
 
 def build_pictures(out: Path, work: Path, jobs: int) -> list[dict]:
@@ -192,20 +203,27 @@ def build_pictures(out: Path, work: Path, jobs: int) -> list[dict]:
     svg_dir.mkdir(parents=True, exist_ok=True)
     # Every SVG text is made before any is written: a template that fails part way must not leave
     # new SVG texts beside old PNGs, or the next build would think those pictures are up to date.
-    texts = [(row, picture_svg(row, palette)) for row in rows]
+    texts = [(row, picture_svg(row, palette)) for row in rows + [ICON_ROW]]
+    # Every game picture is also rendered at twice its size into 2x/, for frames much taller
+    # than the design; the game's boxes keep the 1x size.
+    (out / DOUBLE_DIR).mkdir(exist_ok=True)
     todo = []
     for row, svg in texts:
         svg_path = svg_dir / (row["file"][:-4] + ".svg")
-        png_path = out / row["file"]
-        if png_path.exists() and svg_path.exists() and svg_path.read_text() == svg:
-            continue
+        outputs = [(out / row["file"], 1)]
+        if row is not ICON_ROW:
+            outputs.append((out / DOUBLE_DIR / row["file"], 2))
+        if svg_path.exists() and svg_path.read_text() == svg:
+            outputs = [(png, zoom) for png, zoom in outputs if not png.exists()]
+            if not outputs:
+                continue
         svg_path.write_text(svg)
-        todo.append((str(svg_path), str(png_path), row["file"]))
+        todo += [(str(svg_path), str(png), row["file"], zoom) for png, zoom in outputs]
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         errors = [e for e in pool.map(render_one, todo) if e]
     if errors:
         fail("\n".join(errors))
-    print(f"gen_assets: {len(rows)} pictures ({len(todo)} rendered)")
+    print(f"gen_assets: {len(rows)} pictures at 1x and 2x ({len(todo)} files rendered)")
     return rows
 
 

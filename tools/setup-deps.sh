@@ -5,7 +5,7 @@ set -euo pipefail
 
 TINYVET_PACKAGES=(
   build-essential cmake pkg-config git
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpugixml-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpugixml-dev libcli11-dev
   openjdk-17-jdk-headless
   librsvg2-bin sox libsox-fmt-mp3 lame python3
   libgtest-dev libgmock-dev libbenchmark-dev

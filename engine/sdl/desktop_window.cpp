@@ -1,5 +1,7 @@
 #include "engine/sdl/desktop_window.hpp"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,13 +37,12 @@ SDL_Point fittedWindowSize(Size frame) {
 
 }  // namespace
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view) {
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std::string& title) {
     applyContextAttributes();
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
     const SDL_Point size = fittedWindowSize(view.frameSize());
-    w->window_ =
-        SDL_CreateWindow(view.name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         size.x, size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  size.x, size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) {
         log("window: could not be made (%s)", SDL_GetError());
         return nullptr;
@@ -54,10 +55,12 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view) {
         log("window: no renderer (%s)", SDL_GetError());
         return nullptr;
     }
-    SDL_RendererInfo info;
+    SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
         w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    w->textures_ = std::make_unique<TextureCache>(w->renderer_);
+    // Linear scaling is free on a GPU; the software renderer pays for it on every frame.
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    w->textures_ = std::make_unique<TextureCache>(w->renderer_, pictureScaleForView(), !software);
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, *w->textures_);
     return w;
 }
@@ -80,6 +83,26 @@ void DesktopWindow::draw() {
 }
 void DesktopWindow::present() {
     SDL_RenderPresent(renderer_);
+}
+
+bool DesktopWindow::setIcon(const std::string& path) {
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) {
+        log("window: icon \"%s\" could not be read (%s)", path.c_str(), IMG_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
+bool DesktopWindow::isFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void DesktopWindow::toggleFullscreen() {
+    if (SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        log("window: fullscreen could not be switched (%s)", SDL_GetError());
 }
 
 bool DesktopWindow::saveFramePng(const std::string& path) {

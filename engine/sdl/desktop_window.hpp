@@ -1,13 +1,15 @@
 // DesktopWindow: the game's window on a desktop, with its renderer and drawing.
 //
 // open() asks SDL for the GL surface attributes the game chose (engine::GLView::
-// contextAttributes()), then makes a resizable window titled with the view's name, showing the
+// contextAttributes()), then makes a resizable window with the given title, showing the
 // device frame scaled down to fit the display (portrait, about nine tenths of the usable
 // height), and an accelerated renderer with vsync (the software one if that fails). draw() fills
 // the window's drawable with the letterboxed frame; present() shows it. saveFramePng() reads the
 // frame part of the last drawing back into a PNG (call it between draw and present).
+// setIcon() gives the window a picture file as its icon; toggleFullscreen() switches between
+// the window and the whole desktop.
 //
-//   auto window = engine::sdl::DesktopWindow::open(*engine::director().view());
+//   auto window = engine::sdl::DesktopWindow::open(*engine::director().view(), "Tiny Vet");
 //   window->draw(); window->present();
 //
 // The window owns its SDL window, renderer, texture cache and scene renderer. SDL video must be
@@ -33,7 +35,7 @@ class SceneRenderer;
 class DesktopWindow {
   public:
     // Null (logged) if the window or its renderer cannot be made.
-    static std::unique_ptr<DesktopWindow> open(const GLView& view);
+    static std::unique_ptr<DesktopWindow> open(const GLView& view, const std::string& title);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -48,6 +50,10 @@ class DesktopWindow {
     void draw();
     void present();
     bool saveFramePng(const std::string& path);
+    // False (logged) if the picture cannot be read.
+    bool setIcon(const std::string& path);
+    void toggleFullscreen();
+    bool isFullscreen() const;
 
   private:
     DesktopWindow() = default;

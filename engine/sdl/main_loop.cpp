@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 #include "engine/director.hpp"
+#include "engine/log.hpp"
+#include "engine/sdl/desktop_host.hpp"
 #include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/frame_clock.hpp"
 #include "engine/sdl/lifecycle.hpp"
@@ -16,7 +20,19 @@ bool runStep(const LoopHooks& hooks) {
     if (hooks.beforeStep) hooks.beforeStep(kStepSeconds);
     director().step(kStepSeconds);
     if (hooks.afterStep) hooks.afterStep();
-    return hooks.done && hooks.done();
+    return (hooks.done && hooks.done()) || quitRequested();
+}
+
+bool isFullscreenKey(const SDL_Event& e) {
+    return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_F11;
+}
+
+// Sleeps until the clock's next step is due, or less if an event comes first. Rounded up to
+// the next millisecond so the step is due on waking.
+void waitForNextStep(const FixedStepClock& clock) {
+    const double seconds = clock.step() - clock.carried();
+    const int ms = int(std::ceil(seconds * 1000.0));
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
 }
 
 }  // namespace
@@ -36,35 +52,52 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
     Lifecycle lifecycle(&input);
     FixedStepClock clock(kStepSeconds);
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    uint64_t frames = 0;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 last = start;
+    uint64_t frames = 0, draws = 0;
     bool quit = false;
     while (!quit) {
-        if (lifecycle.inBackground()) SDL_WaitEventTimeout(nullptr, 100);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) quit = true;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 input.setWindowSize(window.windowSize());
+            if (isFullscreenKey(e)) {
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) window.toggleFullscreen();
+                continue;
+            }
             if (!lifecycle.handle(e)) input.handle(e);
         }
+        if (quit) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = double(now - last) / ticksPerSecond;
         last = now;
-        if (quit) break;
         if (lifecycle.inBackground() || !director().isAnimating()) {
+            // Nothing steps or draws; the time away is dropped.
             clock.reset();
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = SDL_GetPerformanceCounter();
             continue;
         }
-        for (int n = clock.advance(elapsed); n > 0 && !quit; --n) {
+        const int steps = clock.advance(elapsed);
+        if (steps == 0) {
+            // The picture would be the same as the last one: wait for the next step instead.
+            waitForNextStep(clock);
+            continue;
+        }
+        for (int n = steps; n > 0 && !quit; --n) {
             ++frames;
             quit = runStep(hooks) || (maxFrames != 0 && frames >= maxFrames);
         }
         window.draw();
         if (hooks.afterDraw) hooks.afterDraw();
         window.present();
-        if (!window.hasVsync()) SDL_Delay(1);
+        ++draws;
     }
+    const double seconds = double(SDL_GetPerformanceCounter() - start) / ticksPerSecond;
+    log("loop: %llu steps, %llu frames drawn in %.2f s (%.1f drawn a second)",
+        (unsigned long long)frames, (unsigned long long)draws, seconds,
+        seconds > 0 ? double(draws) / seconds : 0.0);
     return frames;
 }
 

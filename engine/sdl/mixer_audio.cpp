@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/log.hpp"
 #include "engine/pictures.hpp"
+#include "engine/sdl/hushed_stderr.hpp"
 
 namespace engine::sdl {
 namespace {
@@ -17,20 +19,30 @@ float clamp01(float v) {
     return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
 }  // NaN gives 0
 
-}  // namespace
-
-std::unique_ptr<MixerAudio> MixerAudio::open() {
+bool openDevice(bool showDriverNoise) {
+    std::optional<HushedStderr> hushed;
+    if (!showDriverNoise) hushed.emplace();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("audio: no sound device (%s); the game plays silently", SDL_GetError());
-        return nullptr;
+        hushed.reset();
+        notice("audio: no sound device (%s); the game plays silently", SDL_GetError());
+        return false;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("audio: the sound device will not open (%s); the game plays silently", Mix_GetError());
+        hushed.reset();
+        notice("audio: the sound device will not open (%s); the game plays silently",
+               Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<MixerAudio> MixerAudio::open(bool showDriverNoise) {
+    if (!openDevice(showDriverNoise)) return nullptr;
     return std::unique_ptr<MixerAudio>(new MixerAudio());
 }
 

@@ -30,8 +30,9 @@ namespace engine::sdl {
 
 class MixerAudio final : public Audio {
   public:
-    // Opens the audio device; null, with one log line, when it will not open.
-    static std::unique_ptr<MixerAudio> open();
+    // Opens the audio device; null, with one notice line, when it will not open. The sound
+    // drivers' own complaints on stderr are hidden unless `showDriverNoise`.
+    static std::unique_ptr<MixerAudio> open(bool showDriverNoise = false);
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;

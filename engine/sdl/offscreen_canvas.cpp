@@ -19,7 +19,7 @@ OffscreenCanvas::OffscreenCanvas(Size framePx) {
             SDL_GetError());
         return;
     }
-    textures_ = std::make_unique<TextureCache>(renderer_);
+    textures_ = std::make_unique<TextureCache>(renderer_, pictureScaleForView());
     scene_ = std::make_unique<SceneRenderer>(renderer_, *textures_);
 }
 

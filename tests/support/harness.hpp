@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,26 @@
 #include "engine/geometry.hpp"
 #include "engine/scene.hpp"
 
+namespace engine {
+// Frame sizes print as "1080x1920" in test output.
+inline void PrintTo(const Size& size, std::ostream* out) {
+    *out << int(size.width) << "x" << int(size.height);
+}
+}  // namespace engine
+
 namespace test {
 
 constexpr double kFrame = 1.0 / 60.0;
+
+// Names each case of a suite parameterised by frame size after its frame, "Frame1080x1920":
+//   INSTANTIATE_TEST_SUITE_P(Frames, Suite, ::testing::Values(...), test::FrameName());
+struct FrameName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        return "Frame" + std::to_string(int(info.param.width)) + "x" +
+               std::to_string(int(info.param.height));
+    }
+};
 
 class Harness {
   public:

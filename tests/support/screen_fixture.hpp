@@ -16,6 +16,7 @@
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
 #include "game/host_bridge.hpp"
+#include "game/screens.hpp"
 #include "support/harness.hpp"
 
 namespace test {
@@ -39,7 +40,7 @@ inline void registerLevelSelectSizes() {
     p.setSize("Button_home.png", {90, 90});
     p.setSize("levelscreen_next_btn.png", {90, 120});
     p.setSize("levelscreen_back_btn.png", {90, 120});
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= game::kLevelCount; ++n)
         p.setSize("levelscreen_L" + std::to_string(n) + ".png", {460, 520});
 }
 

@@ -1,0 +1,50 @@
+// Options: what the desktop program is asked to do, read from its command line.
+//
+// parseOptions() reads argv with CLI11 and turns every number strictly: digits only, no sign, no
+// space, nothing after them, and it must fit. Anything else gives one line naming the option
+// and what it takes, with exit code 2; --help and --version give their text and exit code 0.
+// The caller prints `output` (stdout) or `error` (stderr) and exits when `exitCode` is set.
+//
+//   const tinyvet::ParsedOptions parsed = tinyvet::parseOptions(argc, argv);
+//   if (parsed.exitCode) { std::fputs(...); return *parsed.exitCode; }
+//   run(parsed.options);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.hpp"
+
+namespace tinyvet {
+
+// Largest frame side the program accepts, in pixels.
+constexpr int kLargestFrameSide = 16384;
+
+struct Options {
+    engine::Size size{600, 800};
+    bool headless = false;
+    bool autoplay = false;
+    std::vector<int> levels;  // the levels autoplay plays, in order
+    std::string screenshots;
+    uint64_t seed = 1;
+    uint64_t frames = 0;
+    bool verbose = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::optional<int> exitCode;  // set when the program should stop at once
+    std::string output;           // for stdout (help, version)
+    std::string error;            // for stderr
+};
+
+ParsedOptions parseOptions(int argc, const char* const* argv);
+
+// The strict readers behind the options, for their own tests. False on anything but the form.
+bool parseWholeNumber(const std::string& text, uint64_t& out);
+bool parseFrameSize(const std::string& text, engine::Size& out);
+bool parseLevelList(const std::string& text, int levelCount, std::vector<int>& out);
+
+}  // namespace tinyvet

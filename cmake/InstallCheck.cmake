@@ -1,0 +1,33 @@
+# Installs the build into a scratch prefix and plays Level 1 headless with the installed program,
+# which must find its libraries and assets from where it stands (not from the build folder).
+#   cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -P cmake/InstallCheck.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${error}")
+endif()
+
+foreach(file bin/tinyvet share/applications/tinyvet.desktop
+             share/icons/hicolor/256x256/apps/tinyvet.png share/tinyvet/assets/MainScreen_bg.png)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "the install has no ${file}")
+  endif()
+endforeach()
+
+execute_process(COMMAND readelf -d ${PREFIX}/bin/tinyvet OUTPUT_VARIABLE dynamic)
+if(NOT dynamic MATCHES "RUNPATH[^\n]*\\[\\$ORIGIN/")
+  message(FATAL_ERROR "bin/tinyvet has no relative RUNPATH:\n${dynamic}")
+endif()
+
+# Nothing may point back into the build: the asset folder comes from beside the program.
+unset(ENV{TINYVET_ASSET_DIR})
+unset(ENV{LD_LIBRARY_PATH})
+unset(ENV{TINYVET_VERBOSE})
+execute_process(COMMAND ${PREFIX}/bin/tinyvet --headless --autoplay=1
+                WORKING_DIRECTORY ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out STREQUAL "level 1 complete\n" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "the installed program: exit ${status}\nstdout: ${out}\nstderr: ${err}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})

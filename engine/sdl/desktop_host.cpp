@@ -1,0 +1,38 @@
+#include "engine/sdl/desktop_host.hpp"
+
+#include <cstring>
+
+#include "engine/jni.hpp"
+#include "engine/log.hpp"
+
+namespace engine::sdl {
+namespace {
+
+bool quitAsked = false;
+
+void standIn(const char* method) {
+    if (std::strcmp(method, "BackButtonClicked") == 0) {
+        quitAsked = true;
+    } else if (std::strcmp(method, "OpenMoreGame") == 0) {
+        notice("more games: not available in the desktop version");
+    } else if (std::strcmp(method, "openRateGame") == 0) {
+        notice("rate: not available in the desktop version");
+    }
+}
+
+}  // namespace
+
+void installDesktopHost() {
+    jni::setHostStandIn(standIn);
+}
+void uninstallDesktopHost() {
+    jni::setHostStandIn({});
+}
+bool quitRequested() {
+    return quitAsked;
+}
+void clearQuitRequest() {
+    quitAsked = false;
+}
+
+}  // namespace engine::sdl

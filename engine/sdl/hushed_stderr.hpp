@@ -1,0 +1,28 @@
+// HushedStderr: sends stderr to /dev/null while it lives.
+//
+// System libraries under SDL (the sound drivers, the display probes) write their own lines to
+// stderr when no device answers; the program says the same in one line of its own, so it hushes
+// theirs around the calls that probe, unless it runs verbose.
+//
+//   {
+//       engine::sdl::HushedStderr hushed;
+//       SDL_InitSubSystem(SDL_INIT_AUDIO);
+//   }
+//
+// Not thread-safe: it swaps the process's file descriptor 2.
+#pragma once
+
+namespace engine::sdl {
+
+class HushedStderr {
+  public:
+    HushedStderr();
+    ~HushedStderr();
+    HushedStderr(const HushedStderr&) = delete;
+    HushedStderr& operator=(const HushedStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+}  // namespace engine::sdl
