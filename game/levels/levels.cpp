@@ -1,6 +1,7 @@
 // Level N's scene, for the level select and for anything else that leads into a level.
 #include "engine/log.hpp"
 #include "game/levels/level1.hpp"
+#include "game/levels/level3.hpp"
 #include "game/levels/level4.hpp"
 #include "game/levels/placeholder_level.hpp"
 #include "game/screens.hpp"
@@ -14,7 +15,7 @@ std::unique_ptr<engine::Scene> makeLevelScene(int number) {
         case 2:
             return makePlaceholderLevelScene(2);
         case 3:
-            return makePlaceholderLevelScene(3);
+            return makeScreenScene<LevelScreen3>();
         case 4:
             return makeScreenScene<LevelScreen4>();
         case 5:
