@@ -5,6 +5,8 @@
 // moment, so the same helpers play the level on any frame. Drags step one frame per move.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -15,6 +17,11 @@
 #include "support/harness.hpp"
 
 namespace test {
+
+inline void expectAt(const engine::Node* n, engine::Vec2 p, float tolerance = 1e-3f) {
+    EXPECT_NEAR(n->position().x, p.x, tolerance);
+    EXPECT_NEAR(n->position().y, p.y, tolerance);
+}
 
 class Level3 {
   public:
@@ -59,11 +66,15 @@ class Level3 {
 
     // ---- stage 1 ------------------------------------------------------------------------------
     void tapHammer() { h.tap(middleOf(level->hammer)); }
-    // Both taps and the whole chain, up to the first pick.
-    void hatch() {
+    // The first tap, the second it takes to fly over the egg, and the strike.
+    void strike() {
         tapHammer();
         h.advance(1.0);
         tapHammer();
+    }
+    // Both taps and the whole chain, up to the first pick.
+    void hatch() {
+        strike();
         h.advance(3.0);
     }
 

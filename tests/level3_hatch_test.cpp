@@ -11,12 +11,8 @@ namespace {
 
 using engine::Vec2;
 using game::LevelScreen3;
+using test::expectAt;
 using test::Level3;
-
-void expectAt(const engine::Node* n, Vec2 p, float tolerance = 1e-3f) {
-    EXPECT_NEAR(n->position().x, p.x, tolerance);
-    EXPECT_NEAR(n->position().y, p.y, tolerance);
-}
 
 TEST(Level3Hatch, TheFirstTapFliesTheHammerOverTheEggAndASecondLaterItCanStrike) {
     Level3 t;
@@ -70,9 +66,7 @@ TEST(Level3Hatch, TheStrikeTipsTheHammerFiftyDegreesTheShortWayAndBackWithoutACl
 TEST(Level3Hatch, NineTimersHalfASecondAfterTheStrikeBreakTheEggAndSendTheHammerHome) {
     Level3 t;
     LevelScreen3* L = t.level;
-    t.tapHammer();
-    t.h.advance(1.0);
-    t.tapHammer();
+    t.strike();
     // The nine are asked for in order, all for the same moment.
     std::vector<engine::Ticks> due;
     for (const auto& timer : engine::scheduler().pending())
@@ -99,9 +93,7 @@ TEST(Level3Hatch, TheSnakeGrowsTheShellDropsAndTheTweezersOpenThreeSecondsAfterT
         SCOPED_TRACE(px.width);
         Level3 t(px);
         LevelScreen3* L = t.level;
-        t.tapHammer();
-        t.h.advance(1.0);
-        t.tapHammer();
+        t.strike();
         t.h.advance(1.5);  // EggPartsMove
         EXPECT_EQ(L->hammer->localZOrder(), 52);
         EXPECT_GT(L->eggPart1->runningActionCount(), 0u);
@@ -126,9 +118,7 @@ TEST(Level3Hatch, TheSnakeGrowsTheShellDropsAndTheTweezersOpenThreeSecondsAfterT
 TEST(Level3Hatch, TheTweezersCannotBeTakenBeforeTheyPulse) {
     Level3 t;
     LevelScreen3* L = t.level;
-    t.tapHammer();
-    t.h.advance(1.0);
-    t.tapHammer();
+    t.strike();
     t.h.advance(2.9);  // the pieces lie still, but the stage is not open yet
     ASSERT_FALSE(L->pickStage[0]);
     const size_t clicks = t.played("Button Tap.wav");

@@ -16,6 +16,7 @@ namespace {
 
 using engine::Vec2;
 using game::LevelScreen3;
+using test::expectAt;
 using test::Level3;
 
 int gridsOn(const engine::Node* layer) {
@@ -100,18 +101,36 @@ TEST(Level3Shower, PutDownEarlyTheShowerPulsesAgainWhileAMarkRemains) {
     EXPECT_EQ(L->showerIcon->position(), t.at({101, 467}));
 }
 
-TEST(Level3Shower, TheShowerMovesTheHandAndTheSprayAboveEverything) {
-    Level3 t;
-    LevelScreen3* L = t.level;
-    t.playToShower();
-    t.shower(1, false);
-    const Vec2 finger = L->touchPoint;
-    EXPECT_EQ(L->showerHand->position(), finger + t.at({-30, 35}));
-    EXPECT_EQ(L->showerSpray->position(), finger + t.at({-80, 68}));
-    EXPECT_EQ(L->showerHand->localZOrder(), 500);
-    EXPECT_EQ(L->showerSpray->localZOrder(), 550);
-    EXPECT_FALSE(L->showerIcon->isVisible());
-    t.h.touchEnded(finger);
+// Both tools carry their hand and their emitter above everything, at their own offsets.
+struct Carried {
+    const char* name;
+    bool drier;
+    Vec2 hand, emitter;
+};
+
+TEST(Level3Shower, TheShowerAndTheDrierCarryTheirHandsAndEmittersAboveEverything) {
+    const Carried tools[] = {{"shower", false, {-30, 35}, {-80, 68}},
+                             {"drier", true, {-1, 1}, {-70, 68}}};
+    for (engine::Size px : {engine::Size{768, 1024}, engine::Size{1080, 1920}}) {
+        for (const Carried& c : tools) {
+            SCOPED_TRACE(c.name);
+            Level3 t(px);
+            LevelScreen3* L = t.level;
+            c.drier ? t.playToDrier() : t.playToShower();
+            c.drier ? t.dry(1, false) : t.shower(1, false);
+            engine::Sprite* hand = c.drier ? L->drierHand : L->showerHand;
+            engine::Node* emitter = c.drier ? static_cast<engine::Node*>(L->drierAir)
+                                            : static_cast<engine::Node*>(L->showerSpray);
+            const Vec2 finger = L->touchPoint;
+            expectAt(hand, finger + t.at(c.hand));
+            expectAt(emitter, finger + t.at(c.emitter));
+            EXPECT_EQ(hand->localZOrder(), 500);
+            EXPECT_EQ(emitter->localZOrder(), 550);
+            EXPECT_FALSE((c.drier ? L->drierIcon : L->showerIcon)->isVisible());
+            t.h.touchEnded(finger);
+            EXPECT_EQ(emitter->position(), game::kit::kParkedEmitter);
+        }
+    }
 }
 
 TEST(Level3Shower, TheLoopStartsOnTheFirstMoveOnlyWithSoundOnAndStopsWhenPutDown) {
@@ -228,18 +247,13 @@ TEST(Level3Drier, From255ItTakes254MovesToTheStarsAndTheFirstDropDriesOnTheNext)
     EXPECT_EQ(L->activeTool, 0);
 }
 
-TEST(Level3Drier, TheHandAndTheAirFollowTheFingerAndAnEarlyLiftLeavesItPulsing) {
+TEST(Level3Drier, AnEarlyLiftLeavesItPulsingAndSilent) {
     Level3 t;
     LevelScreen3* L = t.level;
     t.playToDrier();
     t.dry(20, false);
-    const Vec2 finger = L->touchPoint;
-    EXPECT_EQ(L->drierHand->position(), finger + t.at({-1, 1}));
-    EXPECT_EQ(L->drierAir->position(), finger + t.at({-70, 68}));
-    EXPECT_EQ(L->drierHand->localZOrder(), 500);
-    EXPECT_EQ(L->drierAir->localZOrder(), 550);
     EXPECT_EQ(t.loopsOf("Shower.mp3"), 0u) << "the drier makes no sound";
-    t.h.touchEnded(finger);
+    t.h.touchEnded(L->touchPoint);
     EXPECT_EQ(L->drierIcon->runningActionCount(), 1u);
     EXPECT_TRUE(L->drierStage);
     expectDrops(L, 225);

@@ -11,12 +11,8 @@ namespace {
 using engine::Rect;
 using engine::Vec2;
 using game::LevelScreen3;
+using test::expectAt;
 using test::Level3;
-
-void expectAt(const engine::Node* n, Vec2 p, float tolerance = 1e-3f) {
-    EXPECT_NEAR(n->position().x, p.x, tolerance);
-    EXPECT_NEAR(n->position().y, p.y, tolerance);
-}
 
 const Vec2 kPlateSpots[9] = {{482, 408}, {500, 418}, {452, 428}, {482, 428}, {442, 408},
                              {462, 408}, {432, 408}, {500, 408}, {452, 408}};

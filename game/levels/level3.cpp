@@ -453,10 +453,15 @@ void LevelScreen3::showerEnded() {
 }
 
 void LevelScreen3::ParticalCleanStars() {
+    starsAndNext(showerStage, drierStage, drierIcon);
+}
+
+// White stars with a bell over the snake; the stage ends and the next tool pulses.
+void LevelScreen3::starsAndNext(bool& ending, bool& next, Sprite* nextIcon) {
     starsEmitter = kit::reward(this, scaling(), kWhiteStars, kWetStars, kit::Bell::Ring);
-    showerStage = false;
-    drierStage = true;
-    kit::pulse(drierIcon, scaling());
+    ending = false;
+    next = true;
+    kit::pulse(nextIcon, scaling());
 }
 
 void LevelScreen3::drierBegan() {
@@ -483,10 +488,7 @@ void LevelScreen3::drierEnded() {
 }
 
 void LevelScreen3::ParticalStars() {
-    starsEmitter = kit::reward(this, scaling(), kWhiteStars, kWetStars, kit::Bell::Ring);
-    drierStage = false;
-    injectionStage = true;
-    kit::pulse(injectionIcon, scaling());
+    starsAndNext(drierStage, injectionStage, injectionIcon);
 }
 
 // ---- stage 5: the injection -----------------------------------------------------------------

@@ -162,6 +162,7 @@ class LevelScreen3 : public LevelFrame {
     void injectionEnded();
 
     void showEggPart(int n);
+    void starsAndNext(bool& ending, bool& next, engine::Sprite* nextIcon);
     // The snake goes into the wave grid, made once and reused by every later pick-up.
     void rippleSnake();
 };
