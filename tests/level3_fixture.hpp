@@ -1,20 +1,16 @@
-// Level 3 on the headless harness, with the moves a child makes at each stage.
-//
-// The level is built with the real pictures' sizes (the built asset folder), on the frame size
-// given. Every helper goes through the real touch path and aims at where the sprites are at that
+// Level 3 on the headless harness (the shared level driver), with the moves a child makes at each
+// stage. Every helper goes through the real touch path and aims at where the sprites are at that
 // moment, so the same helpers play the level on any frame. Drags step one frame per move.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "engine/audio.hpp"
 #include "game/levels/level3.hpp"
-#include "game/screens.hpp"
 #include "support/harness.hpp"
+#include "support/level_driver.hpp"
 
 namespace test {
 
@@ -23,38 +19,15 @@ inline void expectAt(const engine::Node* n, engine::Vec2 p, float tolerance = 1e
     EXPECT_NEAR(n->position().y, p.y, tolerance);
 }
 
-class Level3 {
+class Level3 : public LevelDriver<game::LevelScreen3> {
   public:
-    explicit Level3(engine::Size framePx = {768, 1024}) : h(framePx) {
-        h.run(game::makeScreenScene<game::LevelScreen3>());
-        level = h.screen<game::LevelScreen3>();
-    }
+    explicit Level3(engine::Size framePx = {768, 1024}) : LevelDriver(framePx) {}
 
-    Harness h;
-    game::LevelScreen3* level = nullptr;
-
-    engine::Vec2 at(engine::Vec2 design) const { return level->scaling().at(design); }
     static engine::Vec2 middleOf(const engine::Node* node) {
         const engine::Rect box = node->boundingBox();
         return {box.midX(), box.midY()};
     }
 
-    // Touch down at the first point, `movesPerLeg` moves along each leg (a frame after each), up
-    // at the end unless told to stay down.
-    void dragPath(std::initializer_list<engine::Vec2> points, int movesPerLeg = 12,
-                  bool lift = true) {
-        std::vector<engine::Vec2> p(points);
-        h.touchBegan(p.front());
-        h.step();
-        for (size_t leg = 1; leg < p.size(); ++leg) {
-            for (int i = 1; i <= movesPerLeg; ++i) {
-                const float t = float(i) / float(movesPerLeg);
-                h.touchMoved(p[leg - 1] + (p[leg] - p[leg - 1]) * t);
-                h.step();
-            }
-        }
-        if (lift) h.touchEnded(p.back());
-    }
     // `n` small moves around `spot`, a frame after each.
     void rub(engine::Vec2 spot, int n) {
         for (int i = 0; i < n; ++i) {
@@ -135,18 +108,11 @@ class Level3 {
     }
 
     // ---- what a test reads ----------------------------------------------------------------------
-    size_t played(const std::string& file, size_t from = 0) const {
-        size_t n = 0;
-        for (const auto& f : const_cast<Harness&>(h).audio().effectsPlayed(from))
-            if (f == file) ++n;
-        return n;
-    }
     size_t loopsOf(const std::string& file) const {
         size_t n = 0;
-        for (const std::string& f : const_cast<Harness&>(h).audio().loopsSounding()) n += f == file;
+        for (const std::string& f : loopsSounding()) n += f == file;
         return n;
     }
-    size_t callCount() const { return const_cast<Harness&>(h).audio().calls().size(); }
 };
 
 }  // namespace test
