@@ -3,6 +3,7 @@
 #include "game/autoplay.hpp"
 #include "game/levels/level1.hpp"
 #include "game/levels/level2.hpp"
+#include "game/levels/level3.hpp"
 #include "game/levels/level4.hpp"
 #include "game/levels/placeholder_level.hpp"
 
@@ -16,11 +17,13 @@ bool appendLevelScript(Autoplay& play, int number) {
         case 2:
             appendLevel2Script(play);
             return true;
+        case 3:
+            appendLevel3Script(play);
+            return true;
         case 4:
             appendLevel4Script(play);
             return true;
         // Levels still standing in as placeholders (a level's own case goes above these).
-        case 3:
         case 5:
             appendPlaceholderLevelScript(play, number);
             return true;

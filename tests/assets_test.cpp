@@ -497,6 +497,12 @@ TEST(AssetLayout, LevelThree) {
          Expect::Inside, pic("L3_egg.png", 484.8f, 426.1f)},
         {"the injection probe meets the spot", pic("dott_sprite.png", 457, 305, 0.3f), Expect::Meet,
          pic("dott_sprite.png", 457, 305, 0.3f)},
+        {"the injection probe 20 right of and above the spot still meets it",
+         pic("dott_sprite.png", 477, 325, 0.3f), Expect::Meet,
+         pic("dott_sprite.png", 457, 305, 0.3f)},
+        {"the injection probe 20 left of and below the spot still meets it",
+         pic("dott_sprite.png", 437, 285, 0.3f), Expect::Meet,
+         pic("dott_sprite.png", 457, 305, 0.3f)},
         {"the resting syringe takes a centre tap", point(536, 194), Expect::Inside,
          pic("L3_injection_full.png", 536, 194)},
     };
@@ -572,7 +578,9 @@ struct SizeLimit {
 
 TEST(AssetLayout, SizesThatDecideWhetherAStagePlaysWell) {
     const SizeLimit limits[] = {
-        {"dott_sprite.png", 30, 60, 60, "the 0.3 injection probe must stay >= 9 px to aim"},
+        {"dott_sprite.png", 67, 86, 86,
+         "the 0.3 injection spot and probe meet within 20 units each way (a 40-unit window a "
+         "child can hit); at 87 the laser probe at 1.0 meets two spots"},
         {"Dot.png", 10, 59, 59, "a food probe of 60 keeps finding falling food"},
         {"L4_03_throat-germ1-hd.png", 60, 200, 200, "the air point must dwell in a germ"},
         {"L5_dirty_part_01.png", 50, 200, 200, "the air point must fall inside a patch"},

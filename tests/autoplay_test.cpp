@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -208,11 +209,12 @@ TEST_F(AutoplayTest, ChosenLevelsAreVisitedInTurnAndLeftThroughTheirPopups) {
     }
     ASSERT_TRUE(play.finished()) << play.waitingFor();
     EXPECT_EQ(visited, (std::vector<int>{3, 5}));
-    // Levels 3 and 5 are still placeholders: their script opens the column and shows the popup.
+    // Level 3 is played to its popup; Level 5 is still a placeholder, whose script opens the
+    // column and shows the popup.
     ASSERT_GE(shots.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(shots.end() - 4, shots.end()),
-              (std::vector<std::string>{"level3_column", "level3_complete", "level5_column",
-                                        "level5_complete"}));
+    EXPECT_EQ(std::count(shots.begin(), shots.end(), "level3_start"), 1);
+    EXPECT_EQ(std::vector<std::string>(shots.end() - 3, shots.end()),
+              (std::vector<std::string>{"level3_complete", "level5_column", "level5_complete"}));
     EXPECT_NE(h.screen<game::LevelScreen>(), nullptr);
 }
 

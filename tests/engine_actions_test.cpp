@@ -113,6 +113,25 @@ TEST_F(Actions, RotateToTipsFiftyDegreesAndComesBackInASequence) {
     EXPECT_NEAR(hammer->rotation(), 0.0f, 1e-3f);
 }
 
+// A hammer anchored at the middle of its lower edge tips about that point: the point stays put
+// and the head swings to the left (a negative rotation turns counter-clockwise).
+TEST_F(Actions, ATipAboutTheLowerEdgeKeepsThatPointAndSwingsTheHeadLeft) {
+    auto* hammer = sprite(100, 130, {570, 675});
+    hammer->setAnchorPoint({0.5f, 0.0f});
+    hammer->runAction(engine::sequence({engine::rotateTo(0.2f, 310), engine::rotateTo(0.2f, 360)}));
+    frames(12);
+    EXPECT_NEAR(hammer->rotation(), -50.0f, 1e-3f);
+    const Vec2 pivot = hammer->convertToWorldSpace({50, 0});
+    EXPECT_NEAR(pivot.x, 570, 1e-3f);
+    EXPECT_NEAR(pivot.y, 675, 1e-3f);
+    const Vec2 head = hammer->convertToWorldSpace({50, 130});
+    EXPECT_LT(head.x, 570 - 90) << "tipped 50 degrees to the left";
+    EXPECT_GT(head.y, 675);
+    frames(12);
+    EXPECT_NEAR(hammer->rotation(), 0.0f, 1e-3f);
+    EXPECT_EQ(hammer->boundingBox(), engine::Rect(520, 675, 100, 130));
+}
+
 TEST_F(Actions, SequencesCarryLeftoverTimeIntoTheNextStep) {
     auto* s = sprite(10, 10, {0, 0});
     s->runAction(

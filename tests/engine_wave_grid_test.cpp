@@ -52,6 +52,23 @@ TEST_F(WaveGrids, BoxesInsideTheGridIgnoreTheWaveAndMatchTheLayer) {
     EXPECT_EQ(snake->convertToWorldSpace({0, 0}), Vec2(340, 280));
 }
 
+TEST_F(WaveGrids, ASpriteMovedIntoAGridKeepsItsRunningActionsAndItsBoxInTheLayersSpace) {
+    auto* snake = sprite(440, 520, {442, 481}, 2);
+    snake->setScale(0.0f);
+    snake->runAction(engine::scaleTo(1.0f, 1.0f));
+    frames(30);
+    const float halfway = snake->scaleX();
+    auto* grid = layer->addChild(engine::WaveGrid::create(), 3);
+    grid->addChild(snake->removeFromParent(), 3);
+    grid->runAction(engine::repeatForever(engine::waves3D(10.0f, {10, 10}, 10, 10.0f)));
+    EXPECT_EQ(snake->parent(), grid);
+    EXPECT_EQ(snake->scaleX(), halfway) << "moved as it was";
+    frames(30);
+    EXPECT_FLOAT_EQ(snake->scaleX(), 1.0f) << "its scale went on in the grid";
+    EXPECT_EQ(snake->boundingBox(), engine::Rect(222, 221, 440, 520));
+    EXPECT_EQ(snake->convertToWorldSpace({0, 0}), Vec2(222, 221));
+}
+
 TEST_F(WaveGrids, SeveralGridsRunAtOnceAndEmptyOnesGoOn) {
     auto* g1 = layer->addChild(engine::WaveGrid::create(), 3);
     auto* snake = g1->addChild(engine::Sprite::create(picture(10, 10)), 3);

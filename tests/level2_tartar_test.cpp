@@ -14,7 +14,7 @@ using test::Level2;
 struct TartarStage : Level2 {
     TartarStage() { openMouth(); }
     // A finger spot where the brush's tip covers lower tooth 2's tartar and no other spot.
-    Vec2 onlySpot0() const { return fingerAtTip(LevelScreen2::kTartarBrushCode, {380, 500}); }
+    Vec2 onlySpot0() const { return fingerAtTip(LevelScreen2::kTartarBrushCode, {340, 520}); }
 };
 
 TEST(Level2Face, ATapOnTheClosedFaceOpensTheMouthAndOffersTheTartarBrush) {

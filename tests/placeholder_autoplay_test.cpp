@@ -40,7 +40,7 @@ TEST(PlaceholderAutoplay, EachLevelIsSeenWithItsColumnOpenAndThenItsPopup) {
         }
         shots.push_back(shot);
     });
-    const std::vector<int> levels = {3, 5};
+    const std::vector<int> levels = {5};
     Autoplay play;
     game::appendFullScript(play, levels);
     for (double t = 0; t < 600 && !play.finished(); t += test::kFrame) {

@@ -2,6 +2,7 @@
 #include "engine/log.hpp"
 #include "game/levels/level1.hpp"
 #include "game/levels/level2.hpp"
+#include "game/levels/level3.hpp"
 #include "game/levels/level4.hpp"
 #include "game/levels/placeholder_level.hpp"
 #include "game/screens.hpp"
@@ -15,7 +16,7 @@ std::unique_ptr<engine::Scene> makeLevelScene(int number) {
         case 2:
             return makeScreenScene<LevelScreen2>();
         case 3:
-            return makePlaceholderLevelScene(3);
+            return makeScreenScene<LevelScreen3>();
         case 4:
             return makeScreenScene<LevelScreen4>();
         case 5:

@@ -1,0 +1,241 @@
+// Level 3 as it is built: every sprite and emitter in creation order, where it stands, how it is
+// scaled and whether it shows; the state a fresh level starts in; what moves from the start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/director.hpp"
+#include "engine/scheduler.hpp"
+#include "game/levels/tool_kit.hpp"
+#include "level3_fixture.hpp"
+
+namespace {
+
+using engine::Node;
+using engine::Sprite;
+using engine::Vec2;
+using game::LevelScreen3;
+using test::Level3;
+
+constexpr float kCentre = -1;  // the row placed at the centre of the visible area
+
+enum class Look { Shown, Hidden, ScaleZero, Clear, Parked, Dot };
+
+struct Row {
+    const char* name;
+    const char* picture;  // empty for an emitter
+    Vec2 design;
+    int z;
+    Look look;
+};
+
+// The rows of the layout in creation order; the drops are expanded where they are made.
+std::vector<Row> layoutRows() {
+    std::vector<Row> rows = {
+        {"background", "level_3_bg.png", {kCentre, kCentre}, 0, Look::Shown},
+        {"snake", "L3_sanck.png", {442, 481}, 2, Look::ScaleZero},
+        {"waterMark1", "L3_water_01.png", {515, 689}, 4, Look::ScaleZero},
+        {"waterMark2", "L3_water_02.png", {367, 391}, 4, Look::ScaleZero},
+        {"waterMark3", "L3_water_03.png", {460, 269}, 4, Look::ScaleZero},
+        {"waterMark4", "L3_water_04.png", {269, 450}, 4, Look::ScaleZero},
+        {"tweezersPlate", "TwzrPLat.png", {1482, 408}, 5, Look::Shown},
+        {"toolPanel", "L1_panel.png", {104.5f, 462.1f}, 50, Look::Shown},
+        {"egg", "L3_egg.png", {484.8f, 426.1f}, 89, Look::Shown},
+        {"eggPart1", "L3_broken_egg_parts_01.png", {365.0f, 236.5f}, 90, Look::Hidden},
+        {"eggPart2", "L3_broken_egg_parts_02.png", {512.8f, 251.4f}, 90, Look::Hidden},
+        {"eggPart3", "L3_broken_egg_parts_03.png", {617.6f, 273.4f}, 90, Look::Hidden},
+        {"eggPart4", "L3_broken_egg_parts_04.png", {609.6f, 386.2f}, 90, Look::Hidden},
+        {"eggPart5", "L3_broken_egg_parts_05.png", {355.0f, 335.3f}, 90, Look::Hidden},
+        {"eggPart6", "L3_broken_egg_parts_06.png", {451.9f, 441.1f}, 90, Look::Hidden},
+        {"eggPart7", "L3_broken_egg_parts_07.png", {374.0f, 536.0f}, 90, Look::Hidden},
+        {"eggPart8", "L3_broken_egg_parts_08.png", {621.6f, 515.0f}, 90, Look::Hidden},
+        {"eggPart9", "L3_broken_egg_parts_09.png", {502.8f, 607.8f}, 90, Look::Hidden},
+        {"hammerArrow", "arrow_down.png", {566, 807}, 55, Look::Hidden},
+        {"hammer", "L3_hammer.png", {97, 718}, 52, Look::Shown},
+        {"tweezersIcon", "L3_tweezers.png", {105, 616}, 52, Look::Shown},
+        {"tweezersHand", "L3_tweezers_3.png", {105, 616}, 52, Look::Hidden},
+        {"tweezersProbe", "dott_sprite.png", {0, 0}, -1, Look::Parked},
+        {"tweezersArrow", "arrow_left.png", {616, 188}, 55, Look::Hidden},
+    };
+    const Vec2 drops[11] = {{653, 651}, {386, 650}, {398, 428}, {308, 385}, {561, 471}, {560, 327},
+                            {360, 299}, {237, 359}, {359, 228}, {498, 228}, {580, 230}};
+    for (const Vec2& d : drops) rows.push_back({"drop", "L3_sawer_drop.png", d, 7, Look::Clear});
+    const std::vector<Row> rest = {
+        {"showerIcon", "L3_sawer_tool.png", {101, 467}, 52, Look::Shown},
+        {"showerHand", "L3_sawer.png", {101, 467}, 52, Look::Hidden},
+        {"showerSpray", "", {0, 0}, 10, Look::Parked},
+        {"drierAir", "", {0, 0}, 10, Look::Parked},
+        {"drierIcon", "L3_drier.png", {108, 315}, 52, Look::Shown},
+        {"drierHand", "L3_drier_1.png", {108, 315}, 52, Look::Hidden},
+        {"injectionIcon", "L3_injection.png", {116, 172}, 52, Look::Shown},
+        {"injectionHand", "L3_injection_full.png", {116, 172}, 52, Look::Hidden},
+        {"injectionEmpty", "L3_injection_empty.png", {536, 194}, 52, Look::Hidden},
+        {"injectionTarget", "dott_sprite.png", {457, 305}, -1, Look::Dot},
+        {"injectionArrow", "arrow_down.png", {453, 354}, 55, Look::Hidden},
+        {"injectionProbe", "dott_sprite.png", {457, 305}, -1, Look::Dot},
+        {"syringeArrow", "arrow_left.png", {660, 127}, 55, Look::Hidden},
+    };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+// The level's nodes in the same order as layoutRows().
+std::vector<Node*> layoutNodes(const LevelScreen3& L) {
+    std::vector<Node*> nodes = {
+        L.background,   L.snake,         L.waterMark1,    L.waterMark2,    L.waterMark3,
+        L.waterMark4,   L.tweezersPlate, L.toolPanel,     L.egg,           L.eggPart1,
+        L.eggPart2,     L.eggPart3,      L.eggPart4,      L.eggPart5,      L.eggPart6,
+        L.eggPart7,     L.eggPart8,      L.eggPart9,      L.hammerArrow,   L.hammer,
+        L.tweezersIcon, L.tweezersHand,  L.tweezersProbe, L.tweezersArrow,
+    };
+    for (Sprite* d : L.drops) nodes.push_back(d);
+    for (Node* n : std::initializer_list<Node*>{
+             L.showerIcon, L.showerHand, L.showerSpray, L.drierAir, L.drierIcon, L.drierHand,
+             L.injectionIcon, L.injectionHand, L.injectionEmpty, L.injectionTarget,
+             L.injectionArrow, L.injectionProbe, L.syringeArrow})
+        nodes.push_back(n);
+    return nodes;
+}
+
+class Level3Layout : public ::testing::TestWithParam<engine::Size> {};
+
+TEST_P(Level3Layout, FortyEightRowsInCreationOrderPlacedAndScaled) {
+    Level3 t(GetParam());
+    LevelScreen3* L = t.level;
+    const std::vector<Row> rows = layoutRows();
+    const std::vector<Node*> nodes = layoutNodes(*L);
+    ASSERT_EQ(rows.size(), 48u);
+    ASSERT_EQ(nodes.size(), rows.size());
+    const auto& children = L->children();
+    auto indexOf = [&](const Node* n) {
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i].get() == n) return int(i);
+        return -1;
+    };
+    const engine::Size visible = engine::director().visibleSize();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        Node* n = nodes[r];
+        SCOPED_TRACE(std::string(row.name) + " " + row.picture);
+        ASSERT_NE(n, nullptr);
+        ASSERT_GE(indexOf(n), 0) << "a child of the layer";
+        EXPECT_EQ(n->localZOrder(), row.z);
+        if (*row.picture) {
+            auto* s = dynamic_cast<Sprite*>(n);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->pictureName(), row.picture);
+        }
+        const Vec2 expected = row.design.x == kCentre ? Vec2{visible.width / 2, visible.height / 2}
+                                                      : t.at(row.design);
+        const float sx = L->scaleX, sy = L->scaleY;
+        switch (row.look) {
+            case Look::Shown:
+            case Look::Hidden:
+            case Look::Clear:
+            case Look::ScaleZero:
+            case Look::Dot:
+                EXPECT_NEAR(n->position().x, expected.x, 1e-3);
+                EXPECT_NEAR(n->position().y, expected.y, 1e-3);
+                break;
+            case Look::Parked:
+                break;
+        }
+        EXPECT_EQ(n->isVisible(),
+                  row.look != Look::Hidden && !(row.look == Look::Dot && n == L->injectionTarget));
+        EXPECT_EQ(n->opacity(), row.look == Look::Clear ? 0 : 255);
+        if (row.look == Look::ScaleZero) {
+            EXPECT_EQ(n->scaleX(), 0.0f);
+            EXPECT_EQ(n->scaleY(), 0.0f);
+            EXPECT_EQ(n->boundingBox().size, engine::Size(0, 0)) << "not seen: an empty box";
+        } else if (row.look == Look::Dot) {
+            EXPECT_FLOAT_EQ(n->scaleX(), 0.3f * sx);
+            EXPECT_FLOAT_EQ(n->scaleY(), 0.3f * sy);
+        } else if (*row.picture && n != L->tweezersProbe && n->runningActionCount() == 0) {
+            EXPECT_FLOAT_EQ(n->scaleX(), sx);
+            EXPECT_FLOAT_EQ(n->scaleY(), sy);
+        }
+        if (*row.picture) {
+            EXPECT_EQ(n->anchorPoint(), n == L->hammer ? Vec2(0.5f, 0.0f) : Vec2(0.5f, 0.5f));
+        }
+        // Creation order decides the drawing order among equal z.
+        for (size_t earlier = 0; earlier < r; ++earlier) {
+            if (rows[earlier].z != row.z) continue;
+            EXPECT_LT(indexOf(nodes[earlier]), indexOf(n)) << rows[earlier].name << " first";
+        }
+    }
+    // The probe and the emitters wait at their screen points, off screen on every device.
+    EXPECT_EQ(L->tweezersProbe->position(), game::kit::kParkedProbe);
+    EXPECT_FLOAT_EQ(L->tweezersProbe->scaleX(), 0.4f * L->scaleX);
+    EXPECT_FLOAT_EQ(L->tweezersProbe->scaleY(), 0.4f * L->scaleY);
+    for (engine::Emitter* e : {L->showerSpray, L->drierAir}) {
+        EXPECT_EQ(e->position(), game::kit::kParkedEmitter);
+        EXPECT_FLOAT_EQ(e->scaleX(), L->scaleX);
+        EXPECT_FLOAT_EQ(e->scaleY(), L->scaleX) << "a uniform scale";
+    }
+    EXPECT_EQ(L->waveGrid, nullptr) << "no grid before the shower";
+    // After the rows comes the frame's settings menu, with a next button and no bell.
+    ASSERT_NE(L->settingsMenu, nullptr);
+    EXPECT_EQ(L->settingsMenu->localZOrder(), 90);
+    EXPECT_GT(indexOf(L->settingsMenu), indexOf(L->syringeArrow));
+    EXPECT_NE(L->nextItem, nullptr);
+    EXPECT_EQ(L->traits().number, 3);
+    EXPECT_TRUE(L->traits().hasNext);
+    EXPECT_FALSE(L->traits().hasBell);
+}
+
+TEST_P(Level3Layout, AFreshLevelOpensTheHammerAloneWithNothingPending) {
+    Level3 t(GetParam());
+    LevelScreen3* L = t.level;
+    EXPECT_TRUE(L->hammerStage);
+    for (bool flag :
+         {L->swingStage, L->showerStage, L->drierStage, L->injectionStage, L->syringeTapStage})
+        EXPECT_FALSE(flag);
+    for (bool flag : L->pickStage) EXPECT_FALSE(flag);
+    for (int v : L->partOnPlate) EXPECT_EQ(v, 0);
+    for (int v : L->waterMarkGone) EXPECT_EQ(v, 0);
+    EXPECT_EQ(L->injectionPlaced, 0);
+    EXPECT_EQ(L->dropsDried, 0);
+    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->showerSoundOn, 0);
+    EXPECT_EQ(L->starsEmitter, nullptr);
+    EXPECT_EQ(L->tweezersAnimation, nullptr);
+    EXPECT_EQ(L->tweezersAnimate, nullptr);
+    EXPECT_EQ(L->touchPoint, (Vec2{0, 0}));
+    for (const auto& timer : engine::scheduler().pending())
+        EXPECT_NE(timer.key.target, L) << "nothing is scheduled when the level starts";
+}
+
+TEST_P(Level3Layout, FromTheStartOnlyTheHammerPulsesAndTheArrowsBobHidden) {
+    Level3 t(GetParam());
+    LevelScreen3* L = t.level;
+    t.h.advance(0.3);
+    EXPECT_NEAR(L->hammer->scaleY(), 1.1f * L->scaleY, 1e-4) << "the hammer pulses";
+    for (Sprite* icon : {L->tweezersIcon, L->showerIcon, L->drierIcon, L->injectionIcon})
+        EXPECT_EQ(icon->runningActionCount(), 0u);
+    t.h.advance(0.1);  // 0.4 s: each arrow has reached its far point
+    EXPECT_NEAR(L->hammerArrow->position().y, t.at({566, 817}).y, 1e-3);
+    EXPECT_NEAR(L->tweezersArrow->position().x, t.at({606, 188}).x, 1e-3);
+    EXPECT_NEAR(L->injectionArrow->position().y, t.at({453, 344}).y, 1e-3);
+    EXPECT_NEAR(L->syringeArrow->position().x, t.at({650, 127}).x, 1e-3);
+    EXPECT_FALSE(L->hammerArrow->isVisible());
+}
+
+TEST_P(Level3Layout, ATouchOutsideEveryToolStartsNothing) {
+    Level3 t(GetParam());
+    LevelScreen3* L = t.level;
+    t.dragPath({t.at({400, 900}), t.at({450, 700}), t.at({300, 200})});
+    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_TRUE(L->hammerStage);
+    EXPECT_EQ(L->hammer->position(), t.at({97, 718}));
+    for (Sprite* hand : {L->tweezersHand, L->showerHand, L->drierHand, L->injectionHand})
+        EXPECT_FALSE(hand->isVisible());
+    EXPECT_EQ(t.played("Button Tap.wav"), 0u);
+    EXPECT_TRUE(t.h.logged("x==>" + std::to_string(t.at({300, 200}).x) + ",y==>" +
+                           std::to_string(t.at({300, 200}).y)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Level3Layout,
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920}));
+
+}  // namespace
