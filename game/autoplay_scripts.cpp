@@ -5,6 +5,7 @@
 #include "game/levels/level2.hpp"
 #include "game/levels/level3.hpp"
 #include "game/levels/level4.hpp"
+#include "game/levels/level5.hpp"
 #include "game/levels/placeholder_level.hpp"
 
 namespace game {
@@ -23,9 +24,8 @@ bool appendLevelScript(Autoplay& play, int number) {
         case 4:
             appendLevel4Script(play);
             return true;
-        // Levels still standing in as placeholders (a level's own case goes above these).
         case 5:
-            appendPlaceholderLevelScript(play, number);
+            appendLevel5Script(play);
             return true;
         default:
             return false;

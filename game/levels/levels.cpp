@@ -4,6 +4,7 @@
 #include "game/levels/level2.hpp"
 #include "game/levels/level3.hpp"
 #include "game/levels/level4.hpp"
+#include "game/levels/level5.hpp"
 #include "game/levels/placeholder_level.hpp"
 #include "game/screens.hpp"
 
@@ -20,7 +21,7 @@ std::unique_ptr<engine::Scene> makeLevelScene(int number) {
         case 4:
             return makeScreenScene<LevelScreen4>();
         case 5:
-            return makePlaceholderLevelScene(5);
+            return makeScreenScene<LevelScreen5>();
         default:
             engine::log("no level %d", number);
             return nullptr;
