@@ -209,12 +209,16 @@ TEST_F(AutoplayTest, ChosenLevelsAreVisitedInTurnAndLeftThroughTheirPopups) {
     }
     ASSERT_TRUE(play.finished()) << play.waitingFor();
     EXPECT_EQ(visited, (std::vector<int>{3, 5}));
-    // Level 3 is played to its popup; Level 5 is still a placeholder, whose script opens the
-    // column and shows the popup.
-    ASSERT_GE(shots.size(), 4u);
+    // Both levels are played from their first frame to their popup, one after the other.
+    auto at = [&shots](const std::string& name) {
+        return std::find(shots.begin(), shots.end(), name) - shots.begin();
+    };
+    ASSERT_LT(at("level3_complete"), std::ptrdiff_t(shots.size()));
     EXPECT_EQ(std::count(shots.begin(), shots.end(), "level3_start"), 1);
-    EXPECT_EQ(std::vector<std::string>(shots.end() - 3, shots.end()),
-              (std::vector<std::string>{"level3_complete", "level5_column", "level5_complete"}));
+    EXPECT_LT(at("level3_start"), at("level3_complete"));
+    EXPECT_LT(at("level3_complete"), at("level5_start"));
+    EXPECT_LT(at("level5_start"), at("level5_new_eyes"));
+    EXPECT_EQ(shots.back(), "level5_complete");
     EXPECT_NE(h.screen<game::LevelScreen>(), nullptr);
 }
 

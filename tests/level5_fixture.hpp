@@ -129,6 +129,7 @@ class Level5 {
     void playToTweezers() {
         playToLaser();
         burnAllSpots();
+        h.advance(1.0);  // the stars over the eye
         closeEyePopup();
     }
     void playToDrier() {
@@ -156,8 +157,14 @@ class Level5 {
         }
         return n;
     }
-    const engine::Emitter* newestEmitter() const {
-        return dynamic_cast<const engine::Emitter*>(level->children().back().get());
+    // The emitter of `file` made last (creation order holds among equal z).
+    const engine::Emitter* newestEmitter(const char* file = "Clean Stars.plist") const {
+        const engine::Emitter* newest = nullptr;
+        for (const auto& c : level->children()) {
+            auto* e = dynamic_cast<const engine::Emitter*>(c.get());
+            if (e && e->fileName() == file) newest = e;
+        }
+        return newest;
     }
     // The pending timers of `method` on the level, in request order.
     std::vector<engine::PendingTimer> timersOf(void (game::LevelScreen5::*method)(float)) const {

@@ -1,5 +1,6 @@
-// The autoplay through the placeholder levels: each one's column seen open, then its
-// level-complete popup, and on to the next level.
+// The autoplay's script for a placeholder level: its column seen open, then its level-complete
+// popup. Every level of the game is played for real now, so the script runs on a placeholder
+// scene made for the test.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +8,6 @@
 
 #include "engine/director.hpp"
 #include "game/autoplay.hpp"
-#include "game/level_select.hpp"
 #include "game/levels/placeholder_level.hpp"
 #include "game/screens.hpp"
 #include "support/harness.hpp"
@@ -20,9 +20,10 @@ game::LevelFrame* runningLevel(test::Harness& h) {
     return h.screen<game::LevelFrame>();
 }
 
-TEST(PlaceholderAutoplay, EachLevelIsSeenWithItsColumnOpenAndThenItsPopup) {
+TEST(PlaceholderAutoplay, ItsColumnIsSeenOpenAndThenItsPopup) {
     test::Harness h;
-    h.run(game::makeMainMenuScene());
+    const int n = 5;
+    h.run(game::makePlaceholderLevelScene(n));
     struct Shot {
         std::string name;
         int level = 0;
@@ -40,9 +41,8 @@ TEST(PlaceholderAutoplay, EachLevelIsSeenWithItsColumnOpenAndThenItsPopup) {
         }
         shots.push_back(shot);
     });
-    const std::vector<int> levels = {5};
     Autoplay play;
-    game::appendFullScript(play, levels);
+    game::appendPlaceholderLevelScript(play, n);
     for (double t = 0; t < 600 && !play.finished(); t += test::kFrame) {
         ASSERT_TRUE(play.update(test::kFrame)) << play.waitingFor();
         h.step();
@@ -50,27 +50,14 @@ TEST(PlaceholderAutoplay, EachLevelIsSeenWithItsColumnOpenAndThenItsPopup) {
     Autoplay::setScreenshotHook(nullptr);
     ASSERT_TRUE(play.finished()) << play.waitingFor();
 
-    for (int n : levels) {
-        const std::string name = "level" + std::to_string(n);
-        bool sawColumn = false, sawPopup = false;
-        for (const Shot& s : shots) {
-            if (s.name == name + "_column") {
-                sawColumn = true;
-                EXPECT_EQ(s.level, n);
-                EXPECT_TRUE(s.columnOpen) << s.name;
-                EXPECT_FALSE(s.complete) << s.name;
-            }
-            if (s.name == name + "_complete") {
-                sawPopup = true;
-                EXPECT_EQ(s.level, n);
-                EXPECT_TRUE(s.complete) << s.name;
-            }
-        }
-        EXPECT_TRUE(sawColumn) << name;
-        EXPECT_TRUE(sawPopup) << name;
-    }
-    // The last popup (no next) led home, and the run ended back on the level select.
-    EXPECT_NE(h.screen<game::LevelScreen>(), nullptr);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].name, "level5_column");
+    EXPECT_EQ(shots[0].level, n);
+    EXPECT_TRUE(shots[0].columnOpen);
+    EXPECT_FALSE(shots[0].complete);
+    auto* level = h.screen<game::PlaceholderLevel>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(level->isCompleted()) << "the script ends when the popup shows";
 }
 
 }  // namespace
