@@ -63,7 +63,6 @@ void playDrops(Autoplay& play) {
         strokes::Stroke{true, false});
     waitFor(play, "both drops full",
             [](L5& l) { return l.leftDropDone == 1 && l.rightDropDone == 1; });
-    play.wait(1.0, "the sparkle over the right eye");
     play.screenshot("level5_drops_full");
     lift(play, "the dropper put down", [](L5& l) { return l.dropperFingerFor(l.dropRight); });
     waitFor(play, "the drops to melt into clean eyes and the sponge to pulse",
