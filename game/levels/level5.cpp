@@ -19,7 +19,7 @@ using L5 = LevelScreen5;
 
 // The tools on the panel. The dropper, the laser and the tweezers have a tip (a probe) away from
 // the finger, in crossed units; the sponge is held at the finger and tests its own box; the
-// drier carries its stream of air at the nozzle.
+// drier carries its stream of air at the nozzle. The tweezers and the drier are the kit's rows.
 const kit::ToolSpec kDropper{.name = "dropper",
                              .panel = {104, 757},
                              .hand = kit::crossedUnits(1, 1),
@@ -34,17 +34,8 @@ const kit::ToolSpec kLaser{.name = "laser",
                            .companion = kit::crossedUnits(-145, 123.4f),
                            .companionZ = 121,
                            .companionParks = false};
-const kit::ToolSpec kTweezers{.name = "tweezers",
-                              .panel = {107, 318},
-                              .hand = kit::crossedUnits(1, 1),
-                              .probe = kit::crossedUnits(-60, 50),
-                              .carriedZ = 120};
-const kit::ToolSpec kDrier{.name = "drier",
-                           .panel = {111, 167},
-                           .hand = kit::designUnits(-1, 1),
-                           .carriedZ = 500,
-                           .companion = kit::designUnits(-70, 68),
-                           .companionZ = 550};
+const kit::ToolSpec kTweezers = kit::tweezersRow({107, 318}, 120);
+const kit::ToolSpec kDrier = kit::drierRow({111, 167});
 
 // Tool codes held in activeTool.
 constexpr int kDropperCode = 1;
@@ -544,8 +535,7 @@ void LevelScreen5::tweezersMoved() {
 }
 
 void LevelScreen5::loadTweezer() {
-    kit::flipOnce(tweezersHand, "L3_tweezers_1.png", "L3_tweezers_3.png", tweezersAnimation,
-                  tweezersAnimate);
+    kit::pinch(tweezersHand, tweezersAnimation, tweezersAnimate);
 }
 
 void LevelScreen5::tweezersEnded() {
@@ -570,7 +560,7 @@ void LevelScreen5::drierMoved() {
     kit::followFinger(drierTool(), touchPoint, scaling());
     for (int k = 1; k <= 6; ++k) {
         Sprite* patch = bodyDirt(k);
-        if (!kit::touches(airEmitter, patch)) continue;
+        if (!kit::airMeets(drierTool(), patch)) continue;
         clickedSound();
         patch->runAction(engine::sequence({engine::fadeOut(1.0f)}));
         bodyDirtBlown[k - 1] = 1;
