@@ -1,7 +1,7 @@
 // Level 5 on the headless harness, with the moves a child makes at each stage.
 //
-// The level is built with the real pictures' sizes (the built asset folder), on the frame size
-// given. Every helper goes through the real touch path (the harness's dispatcher) and aims at
+// The level is built with the real pictures' sizes, on the frame size given (LevelOnHarness).
+// Every helper goes through the real touch path (the harness's dispatcher) and aims at
 // where the sprites are at that moment, through the level's own finger points for a tool's tip,
 // so the same helpers play the level on any frame. Moves step one frame each, as a finger's
 // moves arrive.
@@ -17,20 +17,13 @@
 #include "game/levels/level5.hpp"
 #include "game/screens.hpp"
 #include "support/harness.hpp"
+#include "support/level_harness.hpp"
 
 namespace test {
 
-class Level5 {
+class Level5 : public LevelOnHarness<game::LevelScreen5> {
   public:
-    explicit Level5(engine::Size framePx = {768, 1024}) : h(framePx) {
-        h.run(game::makeScreenScene<game::LevelScreen5>());
-        level = h.screen<game::LevelScreen5>();
-    }
-
-    Harness h;
-    game::LevelScreen5* level = nullptr;
-
-    engine::Vec2 at(engine::Vec2 design) const { return level->scaling().at(design); }
+    using LevelOnHarness::LevelOnHarness;
 
     // A finger already down moves to `to` in `steps` moves, a frame after each.
     void moveTo(engine::Vec2 from, engine::Vec2 to, int steps = 10) {
@@ -138,33 +131,8 @@ class Level5 {
     }
 
     // ---- what a test reads ----------------------------------------------------------------------
-    size_t played(const std::string& file, size_t from = 0) const {
-        size_t n = 0;
-        for (const auto& f : const_cast<Harness&>(h).audio().effectsPlayed(from))
-            if (f == file) ++n;
-        return n;
-    }
-    size_t callCount() const { return const_cast<Harness&>(h).audio().calls().size(); }
     std::vector<std::string> loops() const {
         return const_cast<Harness&>(h).audio().loopsSounding();
-    }
-    // Emitters of `file` on the layer, and the newest one.
-    int emitters(const char* file) const {
-        int n = 0;
-        for (const auto& c : level->children()) {
-            auto* e = dynamic_cast<engine::Emitter*>(c.get());
-            if (e && e->fileName() == file) ++n;
-        }
-        return n;
-    }
-    // The emitter of `file` made last (creation order holds among equal z).
-    const engine::Emitter* newestEmitter(const char* file = "Clean Stars.plist") const {
-        const engine::Emitter* newest = nullptr;
-        for (const auto& c : level->children()) {
-            auto* e = dynamic_cast<const engine::Emitter*>(c.get());
-            if (e && e->fileName() == file) newest = e;
-        }
-        return newest;
     }
     // The pending timers of `method` on the level, in request order.
     std::vector<engine::PendingTimer> timersOf(void (game::LevelScreen5::*method)(float)) const {

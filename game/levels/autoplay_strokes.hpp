@@ -67,58 +67,61 @@ inline std::vector<Vec2> rubAround(Vec2 spot, int rubs, float d = 3.0f) {
     return points;
 }
 
-// A finger stroke planned when it starts: down at the first point (unless the finger is already
-// down), one move per frame through the rest, up at the last point (unless it is to stay down).
+// Whether a stroke puts the finger down at its start and lifts it at its end.
 struct Stroke {
     bool down = true;
     bool up = true;
 };
+// The steps of a script aimed at the running level of class L.
 template <class L>
-void stroke(Autoplay& play, std::string what, std::function<std::vector<Vec2>(L&)> plan,
-            Stroke how = {}) {
-    auto points = std::make_shared<std::vector<Vec2>>();
-    auto next = std::make_shared<size_t>(0);
-    play.then(std::move(what), [=]() {
-        L* level = current<L>();
-        if (!level) return false;
-        if (points->empty()) {
-            *points = plan(*level);
-            if (points->empty()) return true;
-            if (how.down) fingerDown(points->front());
-            *next = how.down ? 1 : 0;
-            return false;
-        }
-        if (*next < points->size()) {
-            fingerMove((*points)[(*next)++]);
-            return false;
-        }
-        if (how.up) fingerUp(points->back());
-        return true;
-    });
-}
-
-// A tap at a point read from the level when the step runs.
-template <class L>
-void tapOn(Autoplay& play, std::string what, std::function<Vec2(L&)> where) {
-    play.tapAt(
-        [where] {
+struct Script {
+    // A finger stroke planned when it starts: down at the first point (unless the finger is
+    // already down), one move per frame through the rest, up at the last point (unless it is to
+    // stay down).
+    static void stroke(Autoplay& play, std::string what, std::function<std::vector<Vec2>(L&)> plan,
+                       Stroke how = {}) {
+        auto points = std::make_shared<std::vector<Vec2>>();
+        auto next = std::make_shared<size_t>(0);
+        play.then(std::move(what), [=]() {
             L* level = current<L>();
-            return level ? where(*level) : Vec2{};
-        },
-        std::move(what));
-}
+            if (!level) return false;
+            if (points->empty()) {
+                *points = plan(*level);
+                if (points->empty()) return true;
+                if (how.down) fingerDown(points->front());
+                *next = how.down ? 1 : 0;
+                return false;
+            }
+            if (*next < points->size()) {
+                fingerMove((*points)[(*next)++]);
+                return false;
+            }
+            if (how.up) fingerUp(points->back());
+            return true;
+        });
+    }
 
-// Waits for a state of the level.
-template <class L>
-void waitFor(Autoplay& play, std::string what, std::function<bool(L&)> condition,
-             double timeout = 10.0) {
-    play.waitUntil(
-        std::move(what),
-        [condition] {
-            L* level = current<L>();
-            return level && condition(*level);
-        },
-        timeout);
-}
+    // A tap at a point read from the level when the step runs.
+    static void tapOn(Autoplay& play, std::string what, std::function<Vec2(L&)> where) {
+        play.tapAt(
+            [where] {
+                L* level = current<L>();
+                return level ? where(*level) : Vec2{};
+            },
+            std::move(what));
+    }
+
+    // Waits for a state of the level.
+    static void waitFor(Autoplay& play, std::string what, std::function<bool(L&)> condition,
+                        double timeout = 10.0) {
+        play.waitUntil(
+            std::move(what),
+            [condition] {
+                L* level = current<L>();
+                return level && condition(*level);
+            },
+            timeout);
+    }
+};
 
 }  // namespace game::strokes

@@ -17,27 +17,16 @@ namespace {
 
 using engine::Vec2;
 using L5 = LevelScreen5;
+using S = strokes::Script<L5>;
 using strokes::rubAround;
 using strokes::through;
 
 // More moves than a drop, a dirt patch or a spot needs (83 or 85), so each one is finished.
 constexpr int kRubs = 90;
 
-void stroke(Autoplay& play, std::string what, std::function<std::vector<Vec2>(L5&)> plan,
-            strokes::Stroke how = {}) {
-    strokes::stroke<L5>(play, std::move(what), std::move(plan), how);
-}
-void tapOn(Autoplay& play, std::string what, std::function<Vec2(L5&)> where) {
-    strokes::tapOn<L5>(play, std::move(what), std::move(where));
-}
-void waitFor(Autoplay& play, std::string what, std::function<bool(L5&)> condition,
-             double timeout = 10.0) {
-    strokes::waitFor<L5>(play, std::move(what), std::move(condition), timeout);
-}
-
 // The finger that is still down lifts where it is.
 void lift(Autoplay& play, std::string what, std::function<Vec2(L5&)> where) {
-    stroke(
+    S::stroke(
         play, std::move(what), [where](L5& l) { return std::vector<Vec2>{where(l)}; },
         strokes::Stroke{false, true});
 }
@@ -53,7 +42,7 @@ std::vector<Vec2> rubEach(Vec2 from, const std::vector<Vec2>& spots, int rubs) {
 }
 
 void playDrops(Autoplay& play) {
-    stroke(
+    S::stroke(
         play, "the dropper held over the left eye, then over the right eye",
         [](L5& l) {
             return rubEach(l.dropperIcon->position(),
@@ -61,35 +50,35 @@ void playDrops(Autoplay& play) {
                            kRubs);
         },
         strokes::Stroke{true, false});
-    waitFor(play, "both drops full",
-            [](L5& l) { return l.leftDropDone == 1 && l.rightDropDone == 1; });
+    S::waitFor(play, "both drops full",
+               [](L5& l) { return l.leftDropDone == 1 && l.rightDropDone == 1; });
     play.screenshot("level5_drops_full");
     lift(play, "the dropper put down", [](L5& l) { return l.dropperFingerFor(l.dropRight); });
-    waitFor(play, "the drops to melt into clean eyes and the sponge to pulse",
-            [](L5& l) { return l.spongeStage && l.cleanEyes->opacity() == 255; });
+    S::waitFor(play, "the drops to melt into clean eyes and the sponge to pulse",
+               [](L5& l) { return l.spongeStage && l.cleanEyes->opacity() == 255; });
     play.screenshot("level5_clean_eyes");
 }
 
 void playSponge(Autoplay& play) {
-    stroke(play, "the sponge rubbed over the dirt beside each eye", [](L5& l) {
+    S::stroke(play, "the sponge rubbed over the dirt beside each eye", [](L5& l) {
         return rubEach(l.spongeIcon->position(),
                        {l.eyeDirtLeft->position(), l.eyeDirtRight->position()}, kRubs);
     });
-    waitFor(play, "both eyes wiped and the laser to pulse",
-            [](L5& l) { return l.leftEyeClean == 1 && l.rightEyeClean == 1 && l.laserStage; });
+    S::waitFor(play, "both eyes wiped and the laser to pulse",
+               [](L5& l) { return l.leftEyeClean == 1 && l.rightEyeClean == 1 && l.laserStage; });
     play.wait(1.0, "the sparkle over the right eye");
     play.screenshot("level5_sponge_done");
 }
 
 void playLaser(Autoplay& play) {
-    stroke(
+    S::stroke(
         play, "the laser picked up and brought to the first spot",
         [](L5& l) {
             return through({l.laserIcon->position(), l.laserFingerFor(l.eyeSpot1)}, 12);
         },
         strokes::Stroke{true, false});
     play.screenshot("level5_laser_spots");
-    stroke(
+    S::stroke(
         play, "the laser's beam rubbed over the five spots",
         [](L5& l) {
             std::vector<Vec2> spots;
@@ -100,22 +89,22 @@ void playLaser(Autoplay& play) {
     play.wait(1.0, "the stars over the eye");
     play.screenshot("level5_laser_cleared");
     lift(play, "the laser put down", [](L5& l) { return l.laserFingerFor(l.eyeSpot5); });
-    waitFor(play, "the close button to light up", [](L5& l) { return l.eyeCloseArmed; });
-    tapOn(play, "the eye close-up's close button tapped",
-          [](L5& l) { return l.eyePopupClose->position(); });
-    waitFor(play, "the owl's new eyes and the tweezers to pulse", [](L5& l) {
+    S::waitFor(play, "the close button to light up", [](L5& l) { return l.eyeCloseArmed; });
+    S::tapOn(play, "the eye close-up's close button tapped",
+             [](L5& l) { return l.eyePopupClose->position(); });
+    S::waitFor(play, "the owl's new eyes and the tweezers to pulse", [](L5& l) {
         return l.tweezersStage && l.newEyes->isVisible() && !l.eyePopupBack->isVisible();
     });
     play.screenshot("level5_new_eyes");
 }
 
 void playTweezers(Autoplay& play) {
-    stroke(play, "the tweezers' tip brought onto each of the three pieces", [](L5& l) {
+    S::stroke(play, "the tweezers' tip brought onto each of the three pieces", [](L5& l) {
         std::vector<Vec2> waypoints{l.tweezersIcon->position()};
         for (int k = 1; k <= 3; ++k) waypoints.push_back(l.tweezersFingerFor(l.debris(k)));
         return through(waypoints, 16);
     });
-    waitFor(play, "the three pieces picked and the drier to pulse", [](L5& l) {
+    S::waitFor(play, "the three pieces picked and the drier to pulse", [](L5& l) {
         return l.debrisPicked[0] == 1 && l.debrisPicked[1] == 1 && l.debrisPicked[2] == 1 &&
                l.drierStage;
     });
@@ -123,7 +112,7 @@ void playTweezers(Autoplay& play) {
 }
 
 void playDrier(Autoplay& play) {
-    stroke(play, "the drier's air blown over the six patches", [](L5& l) {
+    S::stroke(play, "the drier's air blown over the six patches", [](L5& l) {
         std::vector<Vec2> waypoints{l.drierIcon->position()};
         for (int k = 1; k <= 6; ++k) waypoints.push_back(l.drierFingerFor(l.bodyDirt(k)));
         return through(waypoints, 10);
@@ -145,7 +134,7 @@ void appendLevel5Script(Autoplay& play) {
     playLaser(play);
     playTweezers(play);
     playDrier(play);
-    waitFor(
+    S::waitFor(
         play, "its complete popup to show", [](L5& l) { return l.isCompleted(); }, 5.0);
     play.screenshot("level5_complete");
 }
