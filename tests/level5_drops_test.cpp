@@ -241,3 +241,31 @@ TEST(Level5Drops, RubbingOnAfterTheMeltFillsTheDropsAgainAndMeltsThemOnceMore) {
 }
 
 }  // namespace
+
+// A cancelled touch leaves the dropper in the hand, still dripping. When the sponge opens and is
+// picked up, the dropper is put down first: its drip stops and only the sponge is held.
+TEST(Level5Drops, ADropperLeftInTheHandByACancelledTouchIsPutDownWhenTheSpongeIsPickedUp) {
+    DropStage t;
+    auto* L = t.level;
+    t.pickUp();
+    t.rub(t.onLeftDrop(), 83);
+    t.moveTo(t.onLeftDrop(), t.onRightDrop(), 1);
+    t.rub(t.onRightDrop(), 82);
+    ASSERT_EQ(L->rightDropDone, 1);
+    t.h.touchCancelled(t.onRightDrop());
+    EXPECT_EQ(L->activeTool, 1) << "a cancel changes nothing";
+    EXPECT_TRUE(L->dropperHand->isVisible());
+    EXPECT_EQ(t.loops(), std::vector<std::string>{"Button Tap.wav"});
+
+    t.h.advance(3.6);
+    ASSERT_TRUE(L->spongeStage);
+    t.h.touchBegan(L->spongeIcon->position());
+    EXPECT_EQ(L->activeTool, 2);
+    EXPECT_FALSE(L->dropperHand->isVisible());
+    EXPECT_TRUE(L->dropperIcon->isVisible());
+    EXPECT_TRUE(t.loops().empty()) << "the drip stopped";
+    t.h.touchMoved(L->eyeDirtLeft->position());
+    EXPECT_EQ(t.loops(), std::vector<std::string>{"Mask.mp3"});
+    t.lift(L->eyeDirtLeft->position());
+    EXPECT_TRUE(t.loops().empty());
+}
