@@ -15,14 +15,20 @@
 #include "game/levels/level1.hpp"
 #include "game/screens.hpp"
 #include "support/harness.hpp"
-#include "support/level_harness.hpp"
 
 namespace test {
 
-class Level1 : public LevelOnHarness<game::LevelScreen1> {
+class Level1 {
   public:
-    using LevelOnHarness::LevelOnHarness;
+    explicit Level1(engine::Size framePx = {768, 1024}) : h(framePx) {
+        h.run(game::makeScreenScene<game::LevelScreen1>());
+        level = h.screen<game::LevelScreen1>();
+    }
 
+    Harness h;
+    game::LevelScreen1* level = nullptr;
+
+    engine::Vec2 at(engine::Vec2 design) const { return level->scaling().at(design); }
     engine::Vec2 closeSpot() const { return at({623, 698}); }
 
     // Touch down at `from`, `movesPerLeg` moves along each leg (a frame after each), up at the end.
@@ -180,6 +186,13 @@ class Level1 : public LevelOnHarness<game::LevelScreen1> {
     }
 
     // ---- what a test reads ----------------------------------------------------------------------
+    size_t played(const std::string& file, size_t from = 0) const {
+        size_t n = 0;
+        for (const auto& f : const_cast<Harness&>(h).audio().effectsPlayed(from))
+            if (f == file) ++n;
+        return n;
+    }
+    size_t callCount() const { return const_cast<Harness&>(h).audio().calls().size(); }
     bool settingsEnabled() const {
         for (auto* item : {level->settingsItem, level->homeItem, level->musicItem,
                            level->restartItem, level->nextItem})

@@ -10,7 +10,12 @@ namespace {
 
 using test::Level1;
 
-class Level1Playthrough : public ::testing::TestWithParam<test::Frame> {};
+struct Frame {
+    const char* name;
+    engine::Size px;
+};
+
+class Level1Playthrough : public ::testing::TestWithParam<Frame> {};
 
 TEST_P(Level1Playthrough, EveryStageInTurnThenTheCompletePopup) {
     Level1 t(GetParam().px);
@@ -89,7 +94,11 @@ TEST_P(Level1Playthrough, TheAutoplayScriptReachesTheCompletePopup) {
     EXPECT_TRUE(t.h.audio().loopsSounding().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Level1Playthrough, ::testing::ValuesIn(test::kShippedFrames),
+INSTANTIATE_TEST_SUITE_P(Frames, Level1Playthrough,
+                         ::testing::Values(Frame{"tablet768x1024", {768, 1024}},
+                                           Frame{"phone1080x1920", {1080, 1920}},
+                                           Frame{"tablet1536x2048", {1536, 2048}},
+                                           Frame{"phone1080x2400", {1080, 2400}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

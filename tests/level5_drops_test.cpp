@@ -19,6 +19,12 @@ struct DropStage : Level5 {
         h.touchBegan(level->dropperIcon->position());
         h.step();
     }
+    // Both drops filled by exactly 83 moves each, the finger left down on the right drop.
+    void fillBothHeld() {
+        pickUp();
+        rub(onLeftDrop(), 83);
+        rub(onRightDrop(), 83);
+    }
     // A finger spot where the tip is over neither drop.
     Vec2 offTheDrops() const { return at({300, 900}); }
 };
@@ -219,10 +225,7 @@ TEST(Level5Drops, TheDripStopsWhenTheLevelIsLeftWithTheDropperHeld) {
 TEST(Level5Drops, RubbingOnAfterTheMeltFillsTheDropsAgainAndMeltsThemOnceMore) {
     DropStage t;
     auto* L = t.level;
-    t.pickUp();
-    t.rub(t.onLeftDrop(), 83);
-    t.moveTo(t.onLeftDrop(), t.onRightDrop(), 1);
-    t.rub(t.onRightDrop(), 82);
+    t.fillBothHeld();
     ASSERT_EQ(L->rightDropDone, 1);
     t.h.advance(3.1);  // the melt has run; the finger is still down on the right drop
     ASSERT_FALSE(L->dropperStage);
@@ -247,10 +250,7 @@ TEST(Level5Drops, RubbingOnAfterTheMeltFillsTheDropsAgainAndMeltsThemOnceMore) {
 TEST(Level5Drops, ADropperLeftInTheHandByACancelledTouchIsPutDownWhenTheSpongeIsPickedUp) {
     DropStage t;
     auto* L = t.level;
-    t.pickUp();
-    t.rub(t.onLeftDrop(), 83);
-    t.moveTo(t.onLeftDrop(), t.onRightDrop(), 1);
-    t.rub(t.onRightDrop(), 82);
+    t.fillBothHeld();
     ASSERT_EQ(L->rightDropDone, 1);
     t.h.touchCancelled(t.onRightDrop());
     EXPECT_EQ(L->activeTool, 1) << "a cancel changes nothing";

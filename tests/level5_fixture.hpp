@@ -1,6 +1,6 @@
 // Level 5 on the headless harness, with the moves a child makes at each stage.
 //
-// The level is built with the real pictures' sizes, on the frame size given (LevelOnHarness).
+// The level is built with the real pictures' sizes, on the frame size given (LevelDriver).
 // Every helper goes through the real touch path (the harness's dispatcher) and aims at
 // where the sprites are at that moment, through the level's own finger points for a tool's tip,
 // so the same helpers play the level on any frame. Moves step one frame each, as a finger's
@@ -17,13 +17,13 @@
 #include "game/levels/level5.hpp"
 #include "game/screens.hpp"
 #include "support/harness.hpp"
-#include "support/level_harness.hpp"
+#include "support/level_driver.hpp"
 
 namespace test {
 
-class Level5 : public LevelOnHarness<game::LevelScreen5> {
+class Level5 : public LevelDriver<game::LevelScreen5> {
   public:
-    using LevelOnHarness::LevelOnHarness;
+    using LevelDriver::LevelDriver;
 
     // A finger already down moves to `to` in `steps` moves, a frame after each.
     void moveTo(engine::Vec2 from, engine::Vec2 to, int steps = 10) {
@@ -131,8 +131,24 @@ class Level5 : public LevelOnHarness<game::LevelScreen5> {
     }
 
     // ---- what a test reads ----------------------------------------------------------------------
-    std::vector<std::string> loops() const {
-        return const_cast<Harness&>(h).audio().loopsSounding();
+    std::vector<std::string> loops() const { return loopsSounding(); }
+    // How many emitters of `file` stand on the layer, and the one made last (creation order
+    // holds among equal z).
+    int emitters(const char* file) const {
+        int n = 0;
+        for (const auto& c : level->children()) {
+            auto* e = dynamic_cast<engine::Emitter*>(c.get());
+            if (e && e->fileName() == file) ++n;
+        }
+        return n;
+    }
+    const engine::Emitter* newestEmitter(const char* file = "Clean Stars.plist") const {
+        const engine::Emitter* newest = nullptr;
+        for (const auto& c : level->children()) {
+            auto* e = dynamic_cast<const engine::Emitter*>(c.get());
+            if (e && e->fileName() == file) newest = e;
+        }
+        return newest;
     }
     // The pending timers of `method` on the level, in request order.
     std::vector<engine::PendingTimer> timersOf(void (game::LevelScreen5::*method)(float)) const {
@@ -142,12 +158,6 @@ class Level5 : public LevelOnHarness<game::LevelScreen5> {
         for (const auto& timer : engine::scheduler().pending())
             if (timer.key == key && !timer.cancelled) found.push_back(timer);
         return found;
-    }
-    bool settingsEnabled(bool enabled) const {
-        for (auto* item :
-             {level->settingsItem, level->homeItem, level->musicItem, level->restartItem})
-            if (item->isEnabled() != enabled) return false;
-        return true;
     }
 };
 

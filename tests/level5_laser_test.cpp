@@ -35,7 +35,7 @@ TEST(Level5Laser, TouchingTheLaserOpensTheCloseUpAtOnceAndLocksTheMenu) {
     EXPECT_EQ(L->laserIcon->runningActionCount(), 0u);
     for (Sprite* s : t.closeUp()) EXPECT_TRUE(s->isVisible()) << s->pictureName();
     EXPECT_EQ(L->eyePopupClose->opacity(), 120);
-    EXPECT_TRUE(t.settingsEnabled(false)) << "settings, home, restart and music locked";
+    EXPECT_TRUE(t.settingsDisabled()) << "settings, home, restart and music locked";
     EXPECT_FALSE(L->eyeCloseArmed);
 
     // Lifted without a move, the close-up stays open, dimmed, and the laser pulses again.
@@ -151,7 +151,7 @@ TEST(Level5Laser, TheArmedCloseButtonGivesTheOwlNewEyesAndOffersTheTweezers) {
     EXPECT_EQ(L->eyePopupClose->runningActionCount(), 0u);
     EXPECT_FALSE(L->cleanEyes->isVisible());
     EXPECT_TRUE(L->newEyes->isVisible());
-    EXPECT_TRUE(t.settingsEnabled(true));
+    EXPECT_TRUE(t.settingsEnabled());
     for (bool flag : {L->dropperStage, L->spongeStage, L->laserStage, L->eyeCloseArmed})
         EXPECT_FALSE(flag);
     EXPECT_TRUE(L->tweezersStage);

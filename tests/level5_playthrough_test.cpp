@@ -10,7 +10,12 @@ namespace {
 
 using test::Level5;
 
-class Level5Playthrough : public ::testing::TestWithParam<test::Frame> {};
+struct Frame {
+    const char* name;
+    engine::Size px;
+};
+
+class Level5Playthrough : public ::testing::TestWithParam<Frame> {};
 
 TEST_P(Level5Playthrough, EveryStageInTurnThenThePopupWithoutNext) {
     Level5 t(GetParam().px);
@@ -75,7 +80,11 @@ TEST_P(Level5Playthrough, TheAutoplayScriptReachesTheCompletePopup) {
     EXPECT_LT(frames, 60 * 120);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Level5Playthrough, ::testing::ValuesIn(test::kShippedFrames),
+INSTANTIATE_TEST_SUITE_P(Frames, Level5Playthrough,
+                         ::testing::Values(Frame{"tablet768x1024", {768, 1024}},
+                                           Frame{"phone1080x1920", {1080, 1920}},
+                                           Frame{"tablet1536x2048", {1536, 2048}},
+                                           Frame{"phone1080x2400", {1080, 2400}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "engine/events.hpp"
 #include "engine/scene.hpp"
 #include "game/autoplay.hpp"
-#include "game/levels/autoplay_strokes.hpp"
 #include "game/levels/level1.hpp"
 
 namespace game {
@@ -21,12 +20,84 @@ namespace game {
 namespace {
 
 using engine::Vec2;
-using S = strokes::Script<LevelScreen1>;
-using strokes::Stroke;
-using strokes::through;
 
 LevelScreen1* currentLevel() {
-    return strokes::current<LevelScreen1>();
+    engine::Scene* scene = engine::director().runningScene();
+    if (!scene || scene->children().empty()) return nullptr;
+    return dynamic_cast<LevelScreen1*>(scene->children().front().get());
+}
+
+void fingerDown(Vec2 p) {
+    engine::events().touchBegan(0, p, engine::director().convertToView(p));
+}
+void fingerMove(Vec2 p) {
+    engine::events().touchMoved(0, p, engine::director().convertToView(p));
+}
+void fingerUp(Vec2 p) {
+    engine::events().touchEnded(0, p, engine::director().convertToView(p));
+}
+
+// Waypoints joined by `movesPerLeg` evenly spaced points each (the first waypoint kept).
+std::vector<Vec2> through(const std::vector<Vec2>& waypoints, int movesPerLeg) {
+    std::vector<Vec2> points{waypoints.front()};
+    for (size_t leg = 1; leg < waypoints.size(); ++leg) {
+        for (int i = 1; i <= movesPerLeg; ++i) {
+            const float t = float(i) / float(movesPerLeg);
+            points.push_back(waypoints[leg - 1] + (waypoints[leg] - waypoints[leg - 1]) * t);
+        }
+    }
+    return points;
+}
+
+// A finger stroke planned when it starts: down at the first point (unless the finger is already
+// down), one move per frame through the rest, up at the last point (unless it is to stay down).
+struct Stroke {
+    bool down = true;
+    bool up = true;
+};
+void stroke(Autoplay& play, std::string what, std::function<std::vector<Vec2>(LevelScreen1&)> plan,
+            Stroke how = {}) {
+    auto points = std::make_shared<std::vector<Vec2>>();
+    auto next = std::make_shared<size_t>(0);
+    play.then(std::move(what), [=]() {
+        LevelScreen1* level = currentLevel();
+        if (!level) return false;
+        if (points->empty()) {
+            *points = plan(*level);
+            if (points->empty()) return true;
+            if (how.down) fingerDown(points->front());
+            *next = how.down ? 1 : 0;
+            return false;
+        }
+        if (*next < points->size()) {
+            fingerMove((*points)[(*next)++]);
+            return false;
+        }
+        if (how.up) fingerUp(points->back());
+        return true;
+    });
+}
+
+// A tap at a point read from the level when the step runs.
+void tapOn(Autoplay& play, std::string what, std::function<Vec2(LevelScreen1&)> where) {
+    play.tapAt(
+        [where] {
+            LevelScreen1* level = currentLevel();
+            return level ? where(*level) : Vec2{};
+        },
+        std::move(what));
+}
+
+// Waits for a state of the level.
+void waitFor(Autoplay& play, std::string what, std::function<bool(LevelScreen1&)> condition,
+             double timeout = 10.0) {
+    play.waitUntil(
+        std::move(what),
+        [condition] {
+            LevelScreen1* level = currentLevel();
+            return level && condition(*level);
+        },
+        timeout);
 }
 
 bool allKilled(const LevelScreen1& l) {
@@ -36,29 +107,29 @@ bool allKilled(const LevelScreen1& l) {
 }
 
 void playLice(Autoplay& play) {
-    S::stroke(play, "the comb dragged from the panel onto the lice", [](LevelScreen1& l) {
+    stroke(play, "the comb dragged from the panel onto the lice", [](LevelScreen1& l) {
         return through({l.combIcon->position(), l.liceOverlay->position()}, 24);
     });
-    S::waitFor(play, "the lice popup to open",
-               [](LevelScreen1& l) { return l.liceStage && l.licePopupBack->isVisible(); });
+    waitFor(play, "the lice popup to open",
+            [](LevelScreen1& l) { return l.liceStage && l.licePopupBack->isVisible(); });
     play.wait(0.3, "the lice to crawl on a little");
     play.screenshot("level1_lice_popup");
     // One tap per louse, where it crawls at that moment; a louse that died with a neighbour is
     // skipped (the tap then lands on an empty spot of the fur).
     for (int i = 1; i <= 5; ++i) {
-        S::tapOn(play, "a crawling louse tapped", [](LevelScreen1& l) {
+        tapOn(play, "a crawling louse tapped", [](LevelScreen1& l) {
             for (int n = 1; n <= 5; ++n)
                 if (l.louseKilled[n - 1] != 1) return l.louse(n)->position();
             return l.scaling().at({384, 600});
         });
         play.wait(0.25, "the dead louse to shrink away");
     }
-    S::waitFor(play, "all five lice dead and the close button lit",
-               [](LevelScreen1& l) { return allKilled(l) && l.liceCloseArmed; });
+    waitFor(play, "all five lice dead and the close button lit",
+            [](LevelScreen1& l) { return allKilled(l) && l.liceCloseArmed; });
     play.screenshot("level1_lice_done");
-    S::tapOn(play, "the lice popup's close button tapped",
-             [](LevelScreen1& l) { return l.licePopupClose->position(); });
-    S::waitFor(play, "the lice popup to close and tool 2 to pulse", [](LevelScreen1& l) {
+    tapOn(play, "the lice popup's close button tapped",
+          [](LevelScreen1& l) { return l.licePopupClose->position(); });
+    waitFor(play, "the lice popup to close and tool 2 to pulse", [](LevelScreen1& l) {
         return l.tool2Stage && !l.licePopupBack->isVisible() && !l.liceOverlay->isVisible();
     });
     play.wait(0.3, "tool 2 to pulse a little");
@@ -66,34 +137,34 @@ void playLice(Autoplay& play) {
 }
 
 void playKeys(Autoplay& play) {
-    S::stroke(play, "tool 2 dragged from the panel onto the hole cover", [](LevelScreen1& l) {
+    stroke(play, "tool 2 dragged from the panel onto the hole cover", [](LevelScreen1& l) {
         return through({l.tool2Icon->position(), l.holeCover->position()}, 24);
     });
-    S::waitFor(play, "the keys popup to open",
-               [](LevelScreen1& l) { return l.keyPopupStage && l.keyPopupBack->isVisible(); });
+    waitFor(play, "the keys popup to open",
+            [](LevelScreen1& l) { return l.keyPopupStage && l.keyPopupBack->isVisible(); });
     play.screenshot("level1_keys_popup");
     for (int n : {3, 2, 1}) {
-        S::tapOn(play, "rock " + std::to_string(n) + " tapped away",
-                 [n](LevelScreen1& l) { return l.rock(n)->position(); });
-        S::waitFor(play, "rock " + std::to_string(n) + " to be gone",
-                   [n](LevelScreen1& l) { return l.rockGone[n - 1] == 1; });
+        tapOn(play, "rock " + std::to_string(n) + " tapped away",
+              [n](LevelScreen1& l) { return l.rock(n)->position(); });
+        waitFor(play, "rock " + std::to_string(n) + " to be gone",
+                [n](LevelScreen1& l) { return l.rockGone[n - 1] == 1; });
     }
     play.wait(0.6, "the rocks to fall away");
     play.screenshot("level1_keys_rocks_gone");
     for (int n = 7; n >= 1; --n) {
-        S::tapOn(play, "leaf " + std::to_string(n) + " swept away",
-                 [n](LevelScreen1& l) { return l.leaf(n)->position(); });
-        S::waitFor(play, "leaf " + std::to_string(n) + " to be gone",
-                   [n](LevelScreen1& l) { return l.leafGone[n - 1] == 1; });
+        tapOn(play, "leaf " + std::to_string(n) + " swept away",
+              [n](LevelScreen1& l) { return l.leaf(n)->position(); });
+        waitFor(play, "leaf " + std::to_string(n) + " to be gone",
+                [n](LevelScreen1& l) { return l.leafGone[n - 1] == 1; });
     }
-    S::tapOn(play, "the keys tapped", [](LevelScreen1& l) { return l.keys->position(); });
-    S::waitFor(play, "the keys found and the close button lit",
-               [](LevelScreen1& l) { return l.keysFound == 1 && l.keyCloseArmed; });
+    tapOn(play, "the keys tapped", [](LevelScreen1& l) { return l.keys->position(); });
+    waitFor(play, "the keys found and the close button lit",
+            [](LevelScreen1& l) { return l.keysFound == 1 && l.keyCloseArmed; });
     play.wait(0.4, "the stars to burst");
     play.screenshot("level1_keys_done");
-    S::tapOn(play, "the keys popup's close button tapped",
-             [](LevelScreen1& l) { return l.keyPopupClose->position(); });
-    S::waitFor(play, "the keys popup to close and the collar to pulse", [](LevelScreen1& l) {
+    tapOn(play, "the keys popup's close button tapped",
+          [](LevelScreen1& l) { return l.keyPopupClose->position(); });
+    waitFor(play, "the keys popup to close and the collar to pulse", [](LevelScreen1& l) {
         return l.collarStage && !l.keyPopupBack->isVisible() && !l.holeCover->isVisible();
     });
     play.wait(0.3, "the collar to pulse a little");
@@ -101,47 +172,46 @@ void playKeys(Autoplay& play) {
 }
 
 void playCollar(Autoplay& play) {
-    S::tapOn(play, "the collar tapped on the panel",
-             [](LevelScreen1& l) { return l.collarIcon->position(); });
-    S::waitFor(play, "the new collar to be fitted",
-               [](LevelScreen1& l) { return l.fittedCollar->isVisible(); });
+    tapOn(play, "the collar tapped on the panel",
+          [](LevelScreen1& l) { return l.collarIcon->position(); });
+    waitFor(play, "the new collar to be fitted",
+            [](LevelScreen1& l) { return l.fittedCollar->isVisible(); });
     play.wait(0.4, "the stars to burst");
     play.screenshot("level1_collar_done");
-    S::waitFor(play, "the nail tool to pulse for leg 1",
-               [](LevelScreen1& l) { return l.nailStage1; });
+    waitFor(play, "the nail tool to pulse for leg 1",
+            [](LevelScreen1& l) { return l.nailStage1; });
 }
 
 void playLeg(Autoplay& play, int k) {
     const std::string leg = "leg " + std::to_string(k);
-    S::stroke(
-        play, "the nail tool's tip dragged onto the dog's nail for " + leg, [k](LevelScreen1& l) {
-            return through({l.nailToolIcon->position(), l.nailFingerFor(l.legTrigger(k))}, 24);
-        });
-    S::waitFor(play, "the nail popup of " + leg + " to open", [k](LevelScreen1& l) {
-        return l.nailPopupBack->isVisible() && l.leg(k)->isVisible();
-    });
+    stroke(play, "the nail tool's tip dragged onto the dog's nail for " + leg,
+           [k](LevelScreen1& l) {
+               return through({l.nailToolIcon->position(), l.nailFingerFor(l.legTrigger(k))}, 24);
+           });
+    waitFor(play, "the nail popup of " + leg + " to open",
+            [k](LevelScreen1& l) { return l.nailPopupBack->isVisible() && l.leg(k)->isVisible(); });
     play.screenshot("level1_nails" + std::to_string(k) + "_popup");
-    S::stroke(play, "the nail tool picked up again and the three nails of " + leg + " cut",
-              [k](LevelScreen1& l) {
-                  return through(
-                      {l.nailToolIcon->position(), l.nailFingerFor(l.legNail(k, 1)),
-                       l.nailFingerFor(l.legNail(k, 2)), l.nailFingerFor(l.legNail(k, 3))},
-                      16);
-              });
-    S::waitFor(play, "the three nails of " + leg + " cut and the close button lit",
-               [k](LevelScreen1& l) { return l.nailCloseArmed(k); });
+    stroke(play, "the nail tool picked up again and the three nails of " + leg + " cut",
+           [k](LevelScreen1& l) {
+               return through({l.nailToolIcon->position(), l.nailFingerFor(l.legNail(k, 1)),
+                               l.nailFingerFor(l.legNail(k, 2)), l.nailFingerFor(l.legNail(k, 3))},
+                              16);
+           });
+    waitFor(play, "the three nails of " + leg + " cut and the close button lit",
+            [k](LevelScreen1& l) { return l.nailCloseArmed(k); });
     play.wait(0.6, "the cut nails to fall away");
     play.screenshot("level1_nails" + std::to_string(k) + "_done");
-    S::tapOn(play, "the nail popup's close button tapped for " + leg,
-             [](LevelScreen1& l) { return l.nailPopupClose->position(); });
+    tapOn(play, "the nail popup's close button tapped for " + leg,
+          [](LevelScreen1& l) { return l.nailPopupClose->position(); });
     if (k < 4) {
-        S::waitFor(
+        waitFor(
             play,
-            "the nail popup to close and the nail tool to pulse for leg " + std::to_string(k + 1),
+            "the nail popup to close and the nail tool to pulse for leg " +
+                std::to_string(k + 1),
             [k](LevelScreen1& l) { return !l.nailPopupBack->isVisible() && l.nailStage(k + 1); });
     } else {
-        S::waitFor(play, "the last nail popup to close and the sponge to pulse",
-                   [](LevelScreen1& l) { return !l.nailPopupBack->isVisible() && l.spongeStage; });
+        waitFor(play, "the last nail popup to close and the sponge to pulse",
+                [](LevelScreen1& l) { return !l.nailPopupBack->isVisible() && l.spongeStage; });
         play.wait(0.3, "the sponge to pulse a little");
         play.screenshot("level1_nails_closed");
     }
@@ -149,11 +219,16 @@ void playLeg(Autoplay& play, int k) {
 
 // Rubs around the one spot where the sponge covers all four patches.
 std::vector<Vec2> rubAround(Vec2 spot, int rubs) {
-    return strokes::rubAround(spot, rubs, 4.0f);
+    std::vector<Vec2> points;
+    for (int i = 0; i < rubs; ++i) {
+        const float d = (i % 2) ? 4.0f : -4.0f;
+        points.push_back(spot + Vec2{d, -d});
+    }
+    return points;
 }
 
 void playSponge(Autoplay& play) {
-    S::stroke(
+    stroke(
         play, "the sponge picked up and rubbed over the dirty patches",
         [](LevelScreen1& l) {
             std::vector<Vec2> points =
@@ -163,13 +238,13 @@ void playSponge(Autoplay& play) {
         },
         Stroke{true, false});
     play.screenshot("level1_sponge_rubbing");
-    S::stroke(
+    stroke(
         play, "the sponge rubbed on until every patch is gone",
         [](LevelScreen1& l) {
             return rubAround(l.scaling().at({490, 600}), 60);
         },
         Stroke{false, true});
-    S::waitFor(play, "all four dirty patches washed off", [](LevelScreen1& l) {
+    waitFor(play, "all four dirty patches washed off", [](LevelScreen1& l) {
         return l.dirtDone[0] == 1 && l.dirtDone[1] == 1 && l.dirtDone[2] == 1 && l.dirtDone[3] == 1;
     });
     play.screenshot("level1_sponge_done");
@@ -187,8 +262,9 @@ void appendLevel1Script(Autoplay& play) {
     playCollar(play);
     for (int k = 1; k <= 4; ++k) playLeg(play, k);
     playSponge(play);
-    S::waitFor(
-        play, "its complete popup to show", [](LevelScreen1& l) { return l.isCompleted(); }, 5.0);
+    waitFor(
+        play, "its complete popup to show",
+        [](LevelScreen1& l) { return l.isCompleted(); }, 5.0);
     play.screenshot("level1_complete");
 }
 

@@ -8,7 +8,7 @@
 
 #include "engine/director.hpp"
 #include "game/autoplay.hpp"
-#include "game/levels/autoplay_strokes.hpp"
+#include "game/levels/autoplay_steps.hpp"
 #include "game/levels/level5.hpp"
 
 namespace game {
@@ -17,18 +17,27 @@ namespace {
 
 using engine::Vec2;
 using L5 = LevelScreen5;
-using S = strokes::Script<L5>;
-using strokes::rubAround;
-using strokes::through;
+using autoplay::Stroke;
+using autoplay::through;
 
 // More moves than a drop, a dirt patch or a spot needs (83 or 85), so each one is finished.
 constexpr int kRubs = 90;
 
 // The finger that is still down lifts where it is.
 void lift(Autoplay& play, std::string what, std::function<Vec2(L5&)> where) {
-    S::stroke(
+    autoplay::stroke<L5>(
         play, std::move(what), [where](L5& l) { return std::vector<Vec2>{where(l)}; },
-        strokes::Stroke{false, true});
+        Stroke{false, true});
+}
+
+// `rubs` points jittering around one spot (a finger rubbing in place).
+std::vector<Vec2> rubAround(Vec2 spot, int rubs) {
+    std::vector<Vec2> points;
+    for (int i = 0; i < rubs; ++i) {
+        const float d = (i % 2) ? 3.0f : -3.0f;
+        points.push_back(spot + Vec2{d, -d});
+    }
+    return points;
 }
 
 // From `from`, to each finger spot in turn, rubbing there.
@@ -42,69 +51,73 @@ std::vector<Vec2> rubEach(Vec2 from, const std::vector<Vec2>& spots, int rubs) {
 }
 
 void playDrops(Autoplay& play) {
-    S::stroke(
+    autoplay::stroke<L5>(
         play, "the dropper held over the left eye, then over the right eye",
         [](L5& l) {
             return rubEach(l.dropperIcon->position(),
                            {l.dropperFingerFor(l.dropLeft), l.dropperFingerFor(l.dropRight)},
                            kRubs);
         },
-        strokes::Stroke{true, false});
-    S::waitFor(play, "both drops full",
-               [](L5& l) { return l.leftDropDone == 1 && l.rightDropDone == 1; });
+        Stroke{true, false});
+    autoplay::waitFor<L5>(play, "both drops full",
+                          [](L5& l) { return l.leftDropDone == 1 && l.rightDropDone == 1; });
     play.screenshot("level5_drops_full");
     lift(play, "the dropper put down", [](L5& l) { return l.dropperFingerFor(l.dropRight); });
-    S::waitFor(play, "the drops to melt into clean eyes and the sponge to pulse",
-               [](L5& l) { return l.spongeStage && l.cleanEyes->opacity() == 255; });
+    autoplay::waitFor<L5>(play, "the drops to melt into clean eyes and the sponge to pulse",
+                          [](L5& l) { return l.spongeStage && l.cleanEyes->opacity() == 255; });
     play.screenshot("level5_clean_eyes");
 }
 
 void playSponge(Autoplay& play) {
-    S::stroke(play, "the sponge rubbed over the dirt beside each eye", [](L5& l) {
+    autoplay::stroke<L5>(play, "the sponge rubbed over the dirt beside each eye", [](L5& l) {
         return rubEach(l.spongeIcon->position(),
                        {l.eyeDirtLeft->position(), l.eyeDirtRight->position()}, kRubs);
     });
-    S::waitFor(play, "both eyes wiped and the laser to pulse",
-               [](L5& l) { return l.leftEyeClean == 1 && l.rightEyeClean == 1 && l.laserStage; });
+    autoplay::waitFor<L5>(play, "both eyes wiped and the laser to pulse", [](L5& l) {
+        return l.leftEyeClean == 1 && l.rightEyeClean == 1 && l.laserStage;
+    });
     play.wait(1.0, "the sparkle over the right eye");
     play.screenshot("level5_sponge_done");
 }
 
 void playLaser(Autoplay& play) {
-    S::stroke(
+    autoplay::stroke<L5>(
         play, "the laser picked up and brought to the first spot",
         [](L5& l) {
             return through({l.laserIcon->position(), l.laserFingerFor(l.eyeSpot1)}, 12);
         },
-        strokes::Stroke{true, false});
+        Stroke{true, false});
     play.screenshot("level5_laser_spots");
-    S::stroke(
+    autoplay::stroke<L5>(
         play, "the laser's beam rubbed over the five spots",
         [](L5& l) {
             std::vector<Vec2> spots;
             for (int k = 1; k <= 5; ++k) spots.push_back(l.laserFingerFor(l.eyeSpot(k)));
             return rubEach(l.laserFingerFor(l.eyeSpot1), spots, kRubs);
         },
-        strokes::Stroke{false, false});
+        Stroke{false, false});
     play.wait(1.0, "the stars over the eye");
     play.screenshot("level5_laser_cleared");
     lift(play, "the laser put down", [](L5& l) { return l.laserFingerFor(l.eyeSpot5); });
-    S::waitFor(play, "the close button to light up", [](L5& l) { return l.eyeCloseArmed; });
-    S::tapOn(play, "the eye close-up's close button tapped",
-             [](L5& l) { return l.eyePopupClose->position(); });
-    S::waitFor(play, "the owl's new eyes and the tweezers to pulse", [](L5& l) {
+    autoplay::waitFor<L5>(play, "the close button to light up",
+                          [](L5& l) { return l.eyeCloseArmed; });
+    autoplay::tapOn<L5>(play, "the eye close-up's close button tapped",
+                        [](L5& l) { return l.eyePopupClose->position(); });
+    autoplay::waitFor<L5>(play, "the owl's new eyes and the tweezers to pulse", [](L5& l) {
         return l.tweezersStage && l.newEyes->isVisible() && !l.eyePopupBack->isVisible();
     });
     play.screenshot("level5_new_eyes");
 }
 
 void playTweezers(Autoplay& play) {
-    S::stroke(play, "the tweezers' tip brought onto each of the three pieces", [](L5& l) {
-        std::vector<Vec2> waypoints{l.tweezersIcon->position()};
-        for (int k = 1; k <= 3; ++k) waypoints.push_back(l.tweezersFingerFor(l.debris(k)));
-        return through(waypoints, 16);
-    });
-    S::waitFor(play, "the three pieces picked and the drier to pulse", [](L5& l) {
+    autoplay::stroke<L5>(play, "the tweezers' tip brought onto each of the three pieces",
+                         [](L5& l) {
+                             std::vector<Vec2> waypoints{l.tweezersIcon->position()};
+                             for (int k = 1; k <= 3; ++k)
+                                 waypoints.push_back(l.tweezersFingerFor(l.debris(k)));
+                             return through(waypoints, 16);
+                         });
+    autoplay::waitFor<L5>(play, "the three pieces picked and the drier to pulse", [](L5& l) {
         return l.debrisPicked[0] == 1 && l.debrisPicked[1] == 1 && l.debrisPicked[2] == 1 &&
                l.drierStage;
     });
@@ -112,7 +125,7 @@ void playTweezers(Autoplay& play) {
 }
 
 void playDrier(Autoplay& play) {
-    S::stroke(play, "the drier's air blown over the six patches", [](L5& l) {
+    autoplay::stroke<L5>(play, "the drier's air blown over the six patches", [](L5& l) {
         std::vector<Vec2> waypoints{l.drierIcon->position()};
         for (int k = 1; k <= 6; ++k) waypoints.push_back(l.drierFingerFor(l.bodyDirt(k)));
         return through(waypoints, 10);
@@ -125,7 +138,7 @@ void playDrier(Autoplay& play) {
 
 void appendLevel5Script(Autoplay& play) {
     play.waitUntil("its first frame on screen", [] {
-        return strokes::current<L5>() != nullptr && !engine::director().isFading();
+        return autoplay::currentLevel<L5>() != nullptr && !engine::director().isFading();
     });
     play.wait(0.5, "the settings column to fold");
     play.screenshot("level5_start");
@@ -134,7 +147,7 @@ void appendLevel5Script(Autoplay& play) {
     playLaser(play);
     playTweezers(play);
     playDrier(play);
-    S::waitFor(
+    autoplay::waitFor<L5>(
         play, "its complete popup to show", [](L5& l) { return l.isCompleted(); }, 5.0);
     play.screenshot("level5_complete");
 }
