@@ -132,24 +132,6 @@ class Level5 : public LevelDriver<game::LevelScreen5> {
 
     // ---- what a test reads ----------------------------------------------------------------------
     std::vector<std::string> loops() const { return loopsSounding(); }
-    // How many emitters of `file` stand on the layer, and the one made last (creation order
-    // holds among equal z).
-    int emitters(const char* file) const {
-        int n = 0;
-        for (const auto& c : level->children()) {
-            auto* e = dynamic_cast<engine::Emitter*>(c.get());
-            if (e && e->fileName() == file) ++n;
-        }
-        return n;
-    }
-    const engine::Emitter* newestEmitter(const char* file = "Clean Stars.plist") const {
-        const engine::Emitter* newest = nullptr;
-        for (const auto& c : level->children()) {
-            auto* e = dynamic_cast<const engine::Emitter*>(c.get());
-            if (e && e->fileName() == file) newest = e;
-        }
-        return newest;
-    }
     // The pending timers of `method` on the level, in request order.
     std::vector<engine::PendingTimer> timersOf(void (game::LevelScreen5::*method)(float)) const {
         engine::TimerKey key{level, {}};

@@ -13,6 +13,7 @@
 
 #include "engine/audio.hpp"
 #include "engine/menu.hpp"
+#include "engine/particles.hpp"
 #include "game/levels/level_frame.hpp"
 #include "game/screens.hpp"
 #include "support/harness.hpp"
@@ -65,6 +66,24 @@ class LevelDriver {
     size_t callCount() const { return const_cast<Harness&>(h).audio().calls().size(); }
     std::vector<std::string> loopsSounding() const {
         return const_cast<Harness&>(h).audio().loopsSounding();
+    }
+    // How many emitters of `file` stand on the layer, and the one made last (creation order
+    // holds among equal z).
+    int emitters(const char* file) const {
+        int n = 0;
+        for (const auto& c : level->children()) {
+            auto* e = dynamic_cast<engine::Emitter*>(c.get());
+            if (e && e->fileName() == file) ++n;
+        }
+        return n;
+    }
+    const engine::Emitter* newestEmitter(const char* file = "Clean Stars.plist") const {
+        const engine::Emitter* newest = nullptr;
+        for (const auto& c : level->children()) {
+            auto* e = dynamic_cast<const engine::Emitter*>(c.get());
+            if (e && e->fileName() == file) newest = e;
+        }
+        return newest;
     }
 
     // Whether every button of the settings column answers (or none does).
