@@ -6,7 +6,6 @@
 #include "game/levels/level3.hpp"
 #include "game/levels/level4.hpp"
 #include "game/levels/level5.hpp"
-#include "game/levels/placeholder_level.hpp"
 
 namespace game {
 

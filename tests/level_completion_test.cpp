@@ -9,7 +9,6 @@
 #include "engine/director.hpp"
 #include "frame_test_level.hpp"
 #include "game/level_select.hpp"
-#include "game/levels/placeholder_level.hpp"
 #include "game/main_menu.hpp"
 #include "game/screens.hpp"
 #include "game/sound_flag.hpp"
@@ -298,20 +297,23 @@ TEST_F(LevelCompletionTest, LoopsStopWhenThePopupLeadsAway) {
     EXPECT_TRUE(h.audio().loopsSounding().empty());
 }
 
-TEST_F(LevelCompletionTest, HiddenPathShowsThePlaceholdersPopup) {
-    h.run(game::makePlaceholderLevelScene(4));
-    h.clearLog();
-    EXPECT_TRUE(game::completeRunningPlaceholder());
-    auto* level = h.screen<game::PlaceholderLevel>();
-    ASSERT_NE(level, nullptr);
-    EXPECT_TRUE(level->isCompleted());
-    EXPECT_NE(level->completionNextItem, nullptr);
-
-    h.run(FrameTestLevel::makeScene(1));
-    h.clearLog();
-    EXPECT_FALSE(game::completeRunningPlaceholder());
-    EXPECT_EQ(h.log().size(), 1u);
-    EXPECT_FALSE(h.screen<FrameTestLevel>()->isCompleted());
+// Only play finishes a level: a level left alone, tapped beside its tools and shown its column
+// never shows the popup, nor asks for it.
+TEST_F(LevelCompletionTest, NoLevelShowsItsPopupWithoutBeingPlayed) {
+    for (int n = 1; n <= game::kLevelCount; ++n) {
+        SCOPED_TRACE(n);
+        h.run(game::makeLevelScene(n));
+        auto* level = h.screen<game::LevelFrame>();
+        ASSERT_NE(level, nullptr);
+        h.advance(5.0);
+        h.tap({384, 512});
+        h.tap({384, 100});
+        h.tap({694, 812});  // the settings button unfolds the column
+        h.advance(5.0);
+        EXPECT_FALSE(level->isScheduled(&game::LevelFrame::LevelCompleted));
+        EXPECT_FALSE(level->isCompleted());
+        EXPECT_EQ(level->completionMenu, nullptr);
+    }
 }
 
 }  // namespace

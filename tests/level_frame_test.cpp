@@ -532,7 +532,7 @@ TEST_F(LevelFrameTest, RestartBuildsAFreshLevelThatFoldsAndAppliesTheSoundAgain)
     EXPECT_FALSE(fresh->menuClosed);
 }
 
-TEST_F(LevelFrameTest, RestartFromThePlaceholderIsTheSameLevelNumber) {
+TEST_F(LevelFrameTest, RestartBuildsTheSameLevelAnew) {
     for (int n = 1; n <= 5; ++n) {
         h.run(game::makeLevelScene(n));
         h.advance(0.5);

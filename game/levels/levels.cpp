@@ -5,7 +5,6 @@
 #include "game/levels/level3.hpp"
 #include "game/levels/level4.hpp"
 #include "game/levels/level5.hpp"
-#include "game/levels/placeholder_level.hpp"
 #include "game/screens.hpp"
 
 namespace game {
