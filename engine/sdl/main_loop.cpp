@@ -10,7 +10,6 @@
 #include "engine/view.hpp"
 
 namespace engine::sdl {
-namespace {
 
 bool runStep(const LoopHooks& hooks) {
     if (hooks.beforeStep) hooks.beforeStep(kStepSeconds);
@@ -19,7 +18,17 @@ bool runStep(const LoopHooks& hooks) {
     return hooks.done && hooks.done();
 }
 
-}  // namespace
+bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle) {
+    bool quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit = true;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            input.setWindowSize(window.windowSize());
+        if (!lifecycle.handle(e)) input.handle(e);
+    }
+    return quit;
+}
 
 uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames) {
     uint64_t frames = 0;
@@ -41,13 +50,7 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
     bool quit = false;
     while (!quit) {
         if (lifecycle.inBackground()) SDL_WaitEventTimeout(nullptr, 100);
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) quit = true;
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                input.setWindowSize(window.windowSize());
-            if (!lifecycle.handle(e)) input.handle(e);
-        }
+        quit = pumpEvents(window, input, lifecycle);
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = double(now - last) / ticksPerSecond;
         last = now;

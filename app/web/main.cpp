@@ -1,0 +1,164 @@
+// tinyvet in a web page: the browser's front end of the game.
+//
+// It starts the game the way the desktop program does (the library's entry with no Java VM, the
+// surface attributes, the launch), opens the page's canvas as the game's window and hands each
+// frame to the browser: nothing here blocks, the browser calls back before every repaint.
+//
+//   tinyvet.html                  the game, played by touch or with the mouse
+//   tinyvet.html?autoplay=1       plays level 1 through by itself, printing "level 1 complete"
+//   tinyvet.html?seed=7&size=1080x1920
+//
+// The page (shell.html) turns its query into the arguments read here (page_options.hpp) and
+// keeps what the game reports in window.tinyvet (page.js).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <emscripten.h>
+#include <jni.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/web/page_options.hpp"
+#include "engine/application.hpp"
+#include "engine/audio.hpp"
+#include "engine/director.hpp"
+#include "engine/log.hpp"
+#include "engine/particles.hpp"
+#include "engine/pictures.hpp"
+#include "engine/scene.hpp"
+#include "engine/sdl/desktop_window.hpp"
+#include "engine/sdl/mixer_audio.hpp"
+#include "engine/sdl/web_loop.hpp"
+#include "engine/view.hpp"
+#include "game/autoplay.hpp"
+#include "game/level_select.hpp"
+#include "game/levels/level_frame.hpp"
+#include "game/main_menu.hpp"
+
+// The game library's native entry (game/app.cpp); the page calls it once with no Java VM.
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
+
+// page.js
+extern "C" {
+void tinyvet_page_runtime();
+void tinyvet_page_watch_audio();
+void tinyvet_page_frame(double steps, double drawn, const char* screen, int settled, double workMs);
+void tinyvet_page_autoplay(const char* status);
+}
+
+namespace {
+
+// Where the pictures, sounds and particle files are preloaded.
+constexpr const char* kAssetRoot = "/assets";
+
+struct Page {
+    std::unique_ptr<engine::sdl::DesktopWindow> window;
+    std::unique_ptr<engine::sdl::WebLoop> loop;
+    game::Autoplay play;
+    bool autoplay = false;
+    bool reported = false;
+};
+
+Page* page = nullptr;
+
+// What the page shows, in words for window.tinyvet.screen.
+const char* screenName() {
+    static const char* const kLevels[] = {"level ?", "level 1", "level 2",
+                                          "level 3", "level 4", "level 5"};
+    const engine::Scene* scene = engine::director().runningScene();
+    if (!scene || scene->children().empty()) return "";
+    const engine::Node* layer = scene->children().front().get();
+    if (dynamic_cast<const game::HelloWorld*>(layer)) return "main menu";
+    if (dynamic_cast<const game::LevelScreen*>(layer)) return "level select";
+    if (auto* level = dynamic_cast<const game::LevelFrame*>(layer)) {
+        const int n = level->traits().number;
+        return kLevels[n >= 1 && n <= 5 ? n : 0];
+    }
+    return "other";
+}
+
+// Once the autoplay run is over: its last line on the console and in the page.
+void reportAutoplay() {
+    if (page->reported || !(page->play.finished() || page->play.stuck())) return;
+    page->reported = true;
+    if (page->play.stuck()) {
+        std::printf("%s\n", page->play.waitingFor().c_str());
+        tinyvet_page_autoplay(page->play.waitingFor().c_str());
+    } else {
+        std::printf("autoplay done\n");
+        tinyvet_page_autoplay("done");
+    }
+    std::fflush(stdout);
+}
+
+void frame() {
+    const double start = emscripten_get_now();
+    const bool going = page->loop->frame(start / 1000.0);
+    const double workMs = emscripten_get_now() - start;
+    tinyvet_page_frame(double(page->loop->steps()), double(page->loop->framesDrawn()), screenName(),
+                       engine::director().isFading() ? 0 : 1, workMs);
+    if (!going) {
+        engine::log("page: the game loop has ended");
+        emscripten_cancel_main_loop();
+    }
+}
+
+int start(const app::web::PageOptions& o) {
+    engine::setLogEcho(true);
+    engine::setAssetRoot(kAssetRoot);
+    engine::Emitter::setSeed(o.seed);
+    tinyvet_page_runtime();
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tinyvet: SDL could not start: %s\n", SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+
+    // Like a phone: the library's entry first, then the surface attributes, then the launch.
+    JNI_OnLoad(nullptr, nullptr);
+    engine::Application* app = engine::Application::instance();
+    if (!app) {
+        std::fprintf(stderr, "tinyvet: the game made no application object\n");
+        return 1;
+    }
+    app->initContextAttributes();
+    engine::GLView::setDefaultFrameSize(o.size);
+    if (auto mixer = engine::sdl::MixerAudio::open()) {
+        engine::setAudio(std::move(mixer));
+        tinyvet_page_watch_audio();
+    }
+    if (!app->onLaunchFinished() || !engine::director().view()) {
+        std::fprintf(stderr, "tinyvet: the game did not launch\n");
+        return 1;
+    }
+
+    page = new Page();  // lives as long as the page
+    page->window = engine::sdl::DesktopWindow::open(*engine::director().view());
+    if (!page->window) return 1;
+
+    engine::sdl::LoopHooks hooks;
+    if (o.autoplay) {
+        page->autoplay = true;
+        game::appendFullScript(page->play, o.levels);
+        tinyvet_page_autoplay("playing");
+        hooks.beforeStep = [](double dt) {
+            if (page->reported) return;
+            page->play.update(dt);
+            reportAutoplay();
+        };
+    }
+    page->loop = std::make_unique<engine::sdl::WebLoop>(*page->window, std::move(hooks));
+    // requestAnimationFrame pacing; main returns and the page keeps the game running.
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return start(app::web::parsePageOptions(std::vector<std::string>(argv + 1, argv + argc)));
+}
