@@ -18,8 +18,6 @@ stopped by its id at the end, whatever happens. Screenshots and figures land in 
 
 import argparse
 import base64
-import functools
-import http.server
 import io
 import json
 import math
@@ -35,9 +33,12 @@ import time
 
 from PIL import Image, ImageChops, ImageStat
 
+from serve import make_server
+
 FRAME = (600, 800)          # the page's device frame (its default)
 DESIGN_HEIGHT = 1024        # the game's design height (fixed-height policy)
 SCREEN = (450, 800, 2)      # the emulated phone: CSS width, height, device pixel ratio
+DESKTOP = (700, 500, 1)     # a landscape desktop window
 
 # Design points a child touches (GL units, y up).
 PLAY_BUTTON = (365, 100)
@@ -59,18 +60,8 @@ class Failure(Exception):
 
 # ---- the page's server ----------------------------------------------------------------------
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".data": "application/octet-stream",
-                      ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-
 def serve(folder):
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = make_server(folder)  # 127.0.0.1, a free port
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -159,10 +150,12 @@ class Browser:
                                  flatten=True)["sessionId"]
         self.call("Runtime.enable")
         self.call("Page.enable")
-        width, height, ratio = SCREEN
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=ratio, mobile=True)
+        self.resize(*SCREEN, mobile=True)
         self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def resize(self, width, height, ratio, mobile=False):
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=ratio, mobile=mobile)
 
     def navigate(self, url):
         self.call("Page.navigate", url=url)
@@ -194,6 +187,12 @@ class Browser:
         self.touch([at], "touchStart")
         time.sleep(0.1)
         self.touch([], "touchEnd")
+
+    def click(self, at):
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=at[0], y=at[1], button="left",
+                      clickCount=1)
+            time.sleep(0.05)
 
     def key(self, name, code):
         for kind in ("rawKeyDown", "keyUp"):
@@ -358,6 +357,16 @@ def test_touch(browser, base, args, report):
     wait_settled(browser, "level select")
     browser.key("Backspace", 8)
     wait_settled(browser, "main menu")
+
+    # A desktop browser window turned landscape, played with the mouse.
+    browser.resize(*DESKTOP)
+    browser.wait_for("the canvas to follow the window",
+                     f"document.getElementById('canvas').width === {DESKTOP[0] * DESKTOP[2]}")
+    layout = Layout([0, 0, DESKTOP[0], DESKTOP[1]])
+    browser.click(layout.page_point(PLAY_BUTTON))
+    wait_settled(browser, "level select")
+    browser.click(layout.page_point(DOG_PICTURE))
+    wait_settled(browser, "level 1")
     return failures
 
 
