@@ -185,6 +185,7 @@ TEST(WebPageOptions, TheAddressChoosesAutoplaySeedAndSizeAndBadPartsAreLoggedAnd
         uint64_t seed;
         engine::Size size;
         size_t logLines;
+        bool measure = false;
     };
     const std::vector<int> all{1, 2, 3, 4, 5};
     const Case cases[] = {
@@ -197,6 +198,8 @@ TEST(WebPageOptions, TheAddressChoosesAutoplaySeedAndSizeAndBadPartsAreLoggedAnd
         {{"--seed=-3", "--seed=x"}, false, all, 1, {600, 800}, 2},
         {{"--size=0x800", "--size=600", "--size=99999x2"}, false, all, 1, {600, 800}, 3},
         {{"--fullscreen", "--seed"}, false, all, 1, {600, 800}, 2},
+        {{"--measure"}, false, all, 1, {600, 800}, 0, true},
+        {{"--measure=yes"}, false, all, 1, {600, 800}, 1, false},
     };
     for (const Case& c : cases) {
         harness.clearLog();
@@ -207,6 +210,7 @@ TEST(WebPageOptions, TheAddressChoosesAutoplaySeedAndSizeAndBadPartsAreLoggedAnd
         EXPECT_EQ(o.seed, c.seed) << given;
         EXPECT_EQ(o.size.width, c.size.width) << given;
         EXPECT_EQ(o.size.height, c.size.height) << given;
+        EXPECT_EQ(o.measure, c.measure) << given;
         EXPECT_EQ(harness.log().size(), c.logLines) << given;
     }
 }

@@ -7,12 +7,12 @@
 //   tinyvet.html                  the game, played by touch or with the mouse
 //   tinyvet.html?autoplay=1       plays level 1 through by itself, printing "level 1 complete"
 //   tinyvet.html?seed=7&size=1080x1920
+//   tinyvet.html?autoplay=1&measure   frame times that include the drawing's finish (see below)
 //
 // The page (shell.html) turns its query into the arguments read here (page_options.hpp) and
 // keeps what the game reports in window.tinyvet (page.js).
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <emscripten.h>
 #include <jni.h>
 
@@ -34,9 +34,7 @@
 #include "engine/sdl/web_loop.hpp"
 #include "engine/view.hpp"
 #include "game/autoplay.hpp"
-#include "game/level_select.hpp"
-#include "game/levels/level_frame.hpp"
-#include "game/main_menu.hpp"
+#include "game/screen_name.hpp"
 
 // The game library's native entry (game/app.cpp); the page calls it once with no Java VM.
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
@@ -64,22 +62,6 @@ struct Page {
 
 Page* page = nullptr;
 
-// What the page shows, in words for window.tinyvet.screen.
-const char* screenName() {
-    static const char* const kLevels[] = {"level ?", "level 1", "level 2",
-                                          "level 3", "level 4", "level 5"};
-    const engine::Scene* scene = engine::director().runningScene();
-    if (!scene || scene->children().empty()) return "";
-    const engine::Node* layer = scene->children().front().get();
-    if (dynamic_cast<const game::HelloWorld*>(layer)) return "main menu";
-    if (dynamic_cast<const game::LevelScreen*>(layer)) return "level select";
-    if (auto* level = dynamic_cast<const game::LevelFrame*>(layer)) {
-        const int n = level->traits().number;
-        return kLevels[n >= 1 && n <= 5 ? n : 0];
-    }
-    return "other";
-}
-
 // Once the autoplay run is over: its last line on the console and in the page.
 void reportAutoplay() {
     if (page->reported || !(page->play.finished() || page->play.stuck())) return;
@@ -98,8 +80,8 @@ void frame() {
     const double start = emscripten_get_now();
     const bool going = page->loop->frame(start / 1000.0);
     const double workMs = emscripten_get_now() - start;
-    tinyvet_page_frame(double(page->loop->steps()), double(page->loop->framesDrawn()), screenName(),
-                       engine::director().isFading() ? 0 : 1, workMs);
+    tinyvet_page_frame(double(page->loop->steps()), double(page->loop->framesDrawn()),
+                       game::screenName(), engine::director().isFading() ? 0 : 1, workMs);
     if (!going) {
         engine::log("page: the game loop has ended");
         emscripten_cancel_main_loop();
@@ -149,6 +131,16 @@ int start(const app::web::PageOptions& o) {
             if (page->reported) return;
             page->play.update(dt);
             reportAutoplay();
+        };
+    }
+    if (o.measure) {
+        // WebGL draws in another process; reading a pixel back waits until the frame is drawn,
+        // so the time of a frame covers its whole drawing (and the page runs a little slower).
+        hooks.afterDraw = [] {
+            Uint32 pixel = 0;
+            const SDL_Rect one{0, 0, 1, 1};
+            SDL_RenderReadPixels(page->window->renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel,
+                                 4);
         };
     }
     page->loop = std::make_unique<engine::sdl::WebLoop>(*page->window, std::move(hooks));

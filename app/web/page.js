@@ -53,8 +53,10 @@ mergeInto(LibraryManager.library, {
     }
     var t = page.frameTimes[name];
     if (!t) t = page.frameTimes[name] = {frames: 0, meanWorkMs: 0, maxWorkMs: 0, meanIntervalMs: 0,
-                                         totalWorkMs: 0, totalIntervalMs: 0, intervals: 0};
+                                         totalWorkMs: 0, totalIntervalMs: 0, intervals: 0,
+                                         workMs: []};
     t.frames += 1;
+    if (t.workMs.length < 36000) t.workMs.push(workMs);  // ten minutes of frames
     t.totalWorkMs += workMs;
     t.meanWorkMs = t.totalWorkMs / t.frames;
     if (workMs > t.maxWorkMs) t.maxWorkMs = workMs;

@@ -54,6 +54,9 @@ PageOptions parsePageOptions(const std::vector<std::string>& args) {
         if (name == "--autoplay") {
             ok = !hasValue || parseLevels(value, o.levels);
             if (ok) o.autoplay = true;
+        } else if (name == "--measure") {
+            ok = !hasValue;
+            if (ok) o.measure = true;
         } else if (name == "--seed") {
             ok = parseCount(value, o.seed);
         } else if (name == "--size") {

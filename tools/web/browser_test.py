@@ -10,6 +10,8 @@ touch     loads tinyvet.html on a phone-shaped screen (touch, a device pixel rat
           back key. The frame at each step is compared with the headless desktop program's
           screenshot of the same moment.
 autoplay  loads tinyvet.html?autoplay=1 and waits for "level 1 complete".
+measure   (not a test) prints the page's sizes, its time to the first frame and Level 1's frame
+          times, plain and with ?measure (each frame's drawing finished).
 
 The page is served from this process on 127.0.0.1 (a free port). Chromium talks DevTools over a
 pipe (--remote-debugging-pipe), so it opens no port of its own. Every process started here is
@@ -18,6 +20,7 @@ stopped by its id at the end, whatever happens. Screenshots and figures land in 
 
 import argparse
 import base64
+import gzip
 import io
 import json
 import math
@@ -386,12 +389,44 @@ def test_autoplay(browser, base, args, report):
     return [] if status == "done" else [f"autoplay ended with {status!r}"]
 
 
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * share))]
+
+
+def measure(browser, base, args, report):
+    """Not a test: the figures of the page (sizes, first frame, Level 1's frame times)."""
+    for name in ("tinyvet.wasm", "tinyvet.data", "tinyvet.js", "tinyvet.html"):
+        with open(os.path.join(args.page, name), "rb") as f:
+            raw = f.read()
+        report.append(f"{name}: {len(raw) / 1024:.0f} KiB, {len(gzip.compress(raw, 9)) / 1024:.0f}"
+                      " KiB with gzip -9")
+    browser.resize(*FRAME, 1)  # the frame drawn at its own size, as the desktop program draws it
+    browser.call("Network.enable")
+    browser.call("Network.setCacheDisabled", cacheDisabled=True)  # every load a first one
+    firsts = []
+    for _ in range(5):
+        browser.navigate(base + "/tinyvet.html")
+        firsts.append(browser.wait_for("the first frame", "tinyvet.firstFrameMs", timeout=90))
+    report.append("first frame after " + ", ".join(f"{ms:.0f}" for ms in firsts) + " ms")
+    for query in ("autoplay=1", "autoplay=1&measure"):
+        browser.navigate(base + "/tinyvet.html?" + query)
+        browser.wait_for("level 1 complete", "tinyvet.out.includes('level 1 complete')", 400)
+        t = browser.js("tinyvet.frameTimes['level 1']")
+        work = t["workMs"]
+        report.append(f"?{query}: level 1 {len(work)} frames, mean {sum(work) / len(work):.2f} ms,"
+                      f" median {percentile(work, 0.5):.2f}, 95th percentile"
+                      f" {percentile(work, 0.95):.2f}, longest {max(work):.2f};"
+                      f" a frame every {t['meanIntervalMs']:.2f} ms")
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--page", required=True, help="the folder with tinyvet.html")
     parser.add_argument("--native", required=True, help="the desktop program (for references)")
     parser.add_argument("--out", required=True, help="where screenshots and logs go")
-    parser.add_argument("test", choices=["touch", "autoplay"])
+    parser.add_argument("test", choices=["touch", "autoplay", "measure"])
     args = parser.parse_args()
     args.out = os.path.join(args.out, args.test)
     os.makedirs(args.out, exist_ok=True)
@@ -405,7 +440,7 @@ def main():
     report, failures = [], []
     try:
         browser.open_page()
-        test = test_touch if args.test == "touch" else test_autoplay
+        test = {"touch": test_touch, "autoplay": test_autoplay, "measure": measure}[args.test]
         failures = test(browser, base, args, report)
     except Failure as e:
         failures = [str(e)]
