@@ -162,6 +162,7 @@ class Browser:
 
     def navigate(self, url):
         self.call("Page.navigate", url=url)
+        self.wait_for(f"the page at {url}", f"location.href === {json.dumps(url)}")
 
     def js(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
@@ -170,13 +171,18 @@ class Browser:
         return result.get("result", {}).get("value")
 
     def wait_for(self, what, expression, timeout=60):
+        """Waits until `expression` is true in the page (errors count as not yet: the page's
+        script may not have run); returns its value."""
         end = time.time() + timeout
+        guarded = f"(() => {{ try {{ return {expression}; }} catch (e) {{ return null; }} }})()"
         while time.time() < end:
-            value = self.js(expression)
+            value = self.js(guarded)
             if value:
                 return value
             time.sleep(0.05)
-        raise Failure(f"timed out waiting for {what} ({expression}); page: {self.js('JSON.stringify(window.tinyvet && {screen: tinyvet.screen, steps: tinyvet.steps, autoplay: tinyvet.autoplay})')}")
+        state = self.js("JSON.stringify(window.tinyvet && {screen: tinyvet.screen,"
+                        " steps: tinyvet.steps, autoplay: tinyvet.autoplay})")
+        raise Failure(f"timed out waiting for {what} ({expression}); the page reports {state}")
 
     def screenshot(self):
         data = self.call("Page.captureScreenshot", format="png")["data"]
