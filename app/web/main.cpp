@@ -13,6 +13,7 @@
 // keeps what the game reports in window.tinyvet (page.js).
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <emscripten.h>
 #include <jni.h>
 
@@ -43,7 +44,8 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
 extern "C" {
 void tinyvet_page_runtime();
 void tinyvet_page_watch_audio();
-void tinyvet_page_frame(double steps, double drawn, const char* screen, int settled, double workMs);
+void tinyvet_page_frame(double steps, double drawn, const char* screen, int settled, int music,
+                        double workMs);
 void tinyvet_page_autoplay(const char* status);
 }
 
@@ -76,12 +78,20 @@ void reportAutoplay() {
     std::fflush(stdout);
 }
 
+// The background track as a listener would have it: 0 none, 1 paused, 2 playing (the browser
+// may still hold the sound back; window.tinyvet.audio says so).
+int musicState() {
+    if (!Mix_PlayingMusic()) return 0;
+    return Mix_PausedMusic() ? 1 : 2;
+}
+
 void frame() {
     const double start = emscripten_get_now();
     const bool going = page->loop->frame(start / 1000.0);
     const double workMs = emscripten_get_now() - start;
     tinyvet_page_frame(double(page->loop->steps()), double(page->loop->framesDrawn()),
-                       game::screenName(), engine::director().isFading() ? 0 : 1, workMs);
+                       game::screenName(), engine::director().isFading() ? 0 : 1, musicState(),
+                       workMs);
     if (!going) {
         engine::log("page: the game loop has ended");
         emscripten_cancel_main_loop();

@@ -37,7 +37,7 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  tinyvet_page_frame: function (steps, drawn, screen, settled, workMs) {
+  tinyvet_page_frame: function (steps, drawn, screen, settled, music, workMs) {
     var page = window.tinyvet;
     var now = performance.now();
     var name = UTF8ToString(screen);
@@ -45,6 +45,7 @@ mergeInto(LibraryManager.library, {
     page.frames = drawn;
     page.screen = name;
     page.settled = !!settled;
+    page.music = ['none', 'paused', 'playing'][music];
     if (drawn >= 1 && page.firstFrameMs === null) {
       page.firstFrameMs = now;
       var status = document.getElementById('status');

@@ -46,6 +46,8 @@ DESKTOP = (700, 500, 1)     # a landscape desktop window
 # Design points a child touches (GL units, y up).
 PLAY_BUTTON = (365, 100)
 DOG_PICTURE = (380, 470)
+SETTINGS_BUTTON = (694, 812)   # in a level: opens the settings column
+MUSIC_BUTTON = (694, 592)      # in the open column: sound off, sound on
 
 # The page draws at twice the frame's pixels and the desktop's software renderer at the frame's
 # own, so edges land up to a pixel apart. Both pictures are compared at a quarter of the frame's
@@ -324,9 +326,9 @@ def test_touch(browser, base, args, report):
     if matches("menu_as_select", menu, references["select_page1"], args.out, []):
         failures.append("the comparison cannot tell the main menu from the level select")
 
-    audio = browser.js("tinyvet.audio")
-    if audio != "suspended":
-        failures.append(f"before any touch the sound should be held back, it is {audio!r}")
+    audio = browser.js("[tinyvet.audio, tinyvet.music]")
+    if audio != ["suspended", "playing"]:
+        failures.append(f"before any touch the title music should play held back: {audio}")
 
     # A drag over the background: the first touch starts the sound; the page stays put.
     start = layout.page_point((600, 600))
@@ -361,6 +363,16 @@ def test_touch(browser, base, args, report):
     if not matches("level1_start", layout.frame_of(browser.screenshot()),
                    references["level1_start"], args.out, report):
         failures.append("Level 1 does not look as the desktop draws it")
+
+    # The sound flag: the music button in the settings column pauses the music and brings it back.
+    browser.tap(layout.page_point(SETTINGS_BUTTON))
+    wait_settled(browser, "level 1", steps_after=40)  # the column unfolds
+    for expected in ("paused", "playing"):
+        browser.tap(layout.page_point(MUSIC_BUTTON))
+        try:
+            browser.wait_for(f"the music {expected}", f"tinyvet.music === '{expected}'", 5)
+        except Failure as e:
+            failures.append(f"the music button did not leave the music {expected}: {e}")
 
     browser.key("Escape", 27)
     wait_settled(browser, "level select")
