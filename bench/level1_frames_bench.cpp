@@ -11,7 +11,6 @@
 // Prints "level 1: N frames, mean X ms, median Y ms, 95th percentile Z ms, longest W ms".
 #include <SDL.h>
 #include <SDL_image.h>
-#include <jni.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,17 +20,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/application.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "engine/pictures.hpp"
 #include "engine/sdl/desktop_window.hpp"
+#include "engine/sdl/launch.hpp"
 #include "engine/sdl/web_loop.hpp"
-#include "engine/view.hpp"
 #include "game/autoplay.hpp"
 #include "game/screen_name.hpp"
-
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
 
 int main() {
     engine::setLogEcho(false);
@@ -42,11 +38,7 @@ int main() {
         return 1;
     }
     IMG_Init(IMG_INIT_PNG);
-    JNI_OnLoad(nullptr, nullptr);
-    engine::Application* app = engine::Application::instance();
-    app->initContextAttributes();
-    engine::GLView::setDefaultFrameSize({600, 800});
-    if (!app->onLaunchFinished()) return 1;
+    if (!engine::sdl::launchGame({600, 800}, false)) return 1;
     auto window = engine::sdl::DesktopWindow::open(*engine::director().view());
     if (!window) return 1;
     SDL_RendererInfo info{};

@@ -17,18 +17,11 @@
 #include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/web_loop.hpp"
 #include "support/harness.hpp"
+#include "support/recording_app.hpp"
 
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-
-class RecordingApp : public engine::Application {
-  public:
-    bool onLaunchFinished() override { return true; }
-    void onEnteredBackground() override { calls.push_back("background"); }
-    void onWillEnterForeground() override { calls.push_back("foreground"); }
-    std::vector<std::string> calls;
-};
 
 class WebLoopTest : public ::testing::Test {
   protected:
@@ -70,7 +63,7 @@ class WebLoopTest : public ::testing::Test {
     }
 
     test::Harness harness;
-    RecordingApp app;
+    test::RecordingApp app;
     std::unique_ptr<engine::sdl::DesktopWindow> window;
     std::unique_ptr<engine::sdl::WebLoop> loop;
     std::vector<engine::Vec2> touches;

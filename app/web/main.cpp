@@ -15,7 +15,6 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <emscripten.h>
-#include <jni.h>
 
 #include <cstdio>
 #include <memory>
@@ -23,22 +22,15 @@
 #include <vector>
 
 #include "app/web/page_options.hpp"
-#include "engine/application.hpp"
-#include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
-#include "engine/scene.hpp"
 #include "engine/sdl/desktop_window.hpp"
-#include "engine/sdl/mixer_audio.hpp"
+#include "engine/sdl/launch.hpp"
 #include "engine/sdl/web_loop.hpp"
-#include "engine/view.hpp"
 #include "game/autoplay.hpp"
 #include "game/screen_name.hpp"
-
-// The game library's native entry (game/app.cpp); the page calls it once with no Java VM.
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
 
 // page.js
 extern "C" {
@@ -110,23 +102,8 @@ int start(const app::web::PageOptions& o) {
     }
     IMG_Init(IMG_INIT_PNG);
 
-    // Like a phone: the library's entry first, then the surface attributes, then the launch.
-    JNI_OnLoad(nullptr, nullptr);
-    engine::Application* app = engine::Application::instance();
-    if (!app) {
-        std::fprintf(stderr, "tinyvet: the game made no application object\n");
-        return 1;
-    }
-    app->initContextAttributes();
-    engine::GLView::setDefaultFrameSize(o.size);
-    if (auto mixer = engine::sdl::MixerAudio::open()) {
-        engine::setAudio(std::move(mixer));
-        tinyvet_page_watch_audio();
-    }
-    if (!app->onLaunchFinished() || !engine::director().view()) {
-        std::fprintf(stderr, "tinyvet: the game did not launch\n");
-        return 1;
-    }
+    if (!engine::sdl::launchGame(o.size, true)) return 1;
+    tinyvet_page_watch_audio();
 
     page = new Page();  // lives as long as the page
     page->window = engine::sdl::DesktopWindow::open(*engine::director().view());
