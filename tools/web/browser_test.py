@@ -452,6 +452,12 @@ def main():
         print("chromium is not on PATH (Debian package chromium; tools/setup-deps.sh installs it)")
         return 1
 
+    # Stopped from outside (a CTest timeout, Ctrl-C): still stop Chromium on the way out.
+    def stopped(number, frame):
+        raise Failure(f"stopped by signal {number}")
+    signal.signal(signal.SIGTERM, stopped)
+    signal.signal(signal.SIGINT, stopped)
+
     server = serve(args.page)
     base = f"http://127.0.0.1:{server.server_address[1]}"
     browser = Browser(args.out)
