@@ -39,6 +39,7 @@ void tinyvet_page_watch_audio();
 void tinyvet_page_frame(double steps, double drawn, const char* screen, int settled, int music,
                         double workMs);
 void tinyvet_page_autoplay(const char* status);
+void tinyvet_page_failed(const char* what);
 }
 
 namespace {
@@ -50,7 +51,6 @@ struct Page {
     std::unique_ptr<engine::sdl::DesktopWindow> window;
     std::unique_ptr<engine::sdl::WebLoop> loop;
     game::Autoplay play;
-    bool autoplay = false;
     bool reported = false;
 };
 
@@ -111,7 +111,6 @@ int start(const app::web::PageOptions& o) {
 
     engine::sdl::LoopHooks hooks;
     if (o.autoplay) {
-        page->autoplay = true;
         game::appendFullScript(page->play, o.levels);
         tinyvet_page_autoplay("playing");
         hooks.beforeStep = [](double dt) {
@@ -139,5 +138,8 @@ int start(const app::web::PageOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return start(app::web::parsePageOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    const int status =
+        start(app::web::parsePageOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    if (status != 0) tinyvet_page_failed("The game could not start; the console says why.");
+    return status;
 }

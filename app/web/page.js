@@ -73,4 +73,13 @@ mergeInto(LibraryManager.library, {
   tinyvet_page_autoplay: function (status) {
     window.tinyvet.autoplay = UTF8ToString(status);
   },
+
+  // Instead of "Loading…" for ever when the game cannot start.
+  tinyvet_page_failed: function (what) {
+    var status = document.getElementById('status');
+    if (status) {
+      status.textContent = UTF8ToString(what);
+      status.style.display = '';
+    }
+  },
 });
