@@ -4,11 +4,12 @@
     browser_test.py --page build/web --native build/default/tinyvet --out DIR touch|autoplay
 
 touch     loads tinyvet.html on a phone-shaped screen (touch, a device pixel ratio of 2) and plays
-          the way a child does, with real touch events: the main menu shows with its sound held
+          the way a child does, with real touch events: the main menu shows with its music held
           back, the first touch starts the sound, a drag neither scrolls nor zooms the page, play
-          leads to the level select and the dog's picture to Level 1; Escape and Backspace are the
-          back key. The frame at each step is compared with the headless desktop program's
-          screenshot of the same moment.
+          leads to the level select and the dog's picture to Level 1, whose music button turns
+          the music off and on; Escape and Backspace are the back key. The frame at each step is
+          compared with the headless desktop program's screenshot of the same moment. Then the
+          window turns landscape and the mouse plays from the main menu into Level 1 again.
 autoplay  loads tinyvet.html?autoplay=1 and waits for "level 1 complete".
 measure   (not a test) prints the page's sizes, its time to the first frame and Level 1's frame
           times, plain and with ?measure (each frame's drawing finished).
@@ -25,7 +26,6 @@ import io
 import json
 import math
 import os
-import queue
 import shutil
 import signal
 import subprocess
