@@ -34,6 +34,7 @@
 #include "engine/wave_grid.hpp"
 #include "game/screens.hpp"
 #include "support/harness.hpp"
+#include "support/recording_app.hpp"
 
 namespace {
 
@@ -530,16 +531,8 @@ TEST_F(SdlInput, ASecondFingerIsIgnoredWhileTheFirstIsDown) {
     EXPECT_FALSE(harness.log().empty());  // the dispatcher's line about the second finger
 }
 
-class RecordingApp : public engine::Application {
-  public:
-    bool onLaunchFinished() override { return true; }
-    void onEnteredBackground() override { calls.push_back("background"); }
-    void onWillEnterForeground() override { calls.push_back("foreground"); }
-    std::vector<std::string> calls;
-};
-
 TEST_F(SdlInput, LosingFocusWithTheButtonDownCancelsTheTouchAndGoesToTheBackground) {
-    RecordingApp app;
+    test::RecordingApp app;
     engine::sdl::Lifecycle lifecycle(&input);
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
     lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
@@ -555,7 +548,7 @@ TEST_F(SdlInput, LosingFocusWithTheButtonDownCancelsTheTouchAndGoesToTheBackgrou
 }
 
 TEST_F(SdlInput, TheSystemsLifecycleEventsMapToBackgroundAndForeground) {
-    RecordingApp app;
+    test::RecordingApp app;
     engine::sdl::Lifecycle lifecycle(&input);
     SDL_Event e{};
     e.type = SDL_APP_WILLENTERBACKGROUND;

@@ -9,6 +9,8 @@ TINYVET_PACKAGES=(
   openjdk-17-jdk-headless
   librsvg2-bin sox libsox-fmt-mp3 lame python3
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the web page: the compiler, the tools that unpack Debian's SDL sources, the browser tests
+  emscripten dpkg-dev ninja-build chromium python3-pil
 )
 
 tinyvet_missing_packages() {

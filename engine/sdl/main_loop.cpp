@@ -14,7 +14,6 @@
 #include "engine/view.hpp"
 
 namespace engine::sdl {
-namespace {
 
 bool runStep(const LoopHooks& hooks) {
     if (hooks.beforeStep) hooks.beforeStep(kStepSeconds);
@@ -35,7 +34,21 @@ void waitForNextStep(const FixedStepClock& clock) {
     if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
 }
 
-}  // namespace
+bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle) {
+    bool quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit = true;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            input.setWindowSize(window.windowSize());
+        if (isFullscreenKey(e)) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) window.toggleFullscreen();
+            continue;
+        }
+        if (!lifecycle.handle(e)) input.handle(e);
+    }
+    return quit;
+}
 
 uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames) {
     uint64_t frames = 0;
@@ -57,17 +70,7 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
     uint64_t frames = 0, draws = 0;
     bool quit = false;
     while (!quit) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) quit = true;
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                input.setWindowSize(window.windowSize());
-            if (isFullscreenKey(e)) {
-                if (e.type == SDL_KEYDOWN && !e.key.repeat) window.toggleFullscreen();
-                continue;
-            }
-            if (!lifecycle.handle(e)) input.handle(e);
-        }
+        quit = pumpEvents(window, input, lifecycle);
         if (quit) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = double(now - last) / ticksPerSecond;

@@ -26,6 +26,8 @@
 namespace engine::sdl {
 
 class DesktopWindow;
+class Lifecycle;
+class TouchInput;
 
 struct LoopHooks {
     std::function<void(double dt)> beforeStep;
@@ -40,5 +42,12 @@ constexpr double kStepSeconds = 1.0 / 60.0;
 // Returns the number of steps run.
 uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t maxFrames = 0);
 uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames = 0);
+
+// The pieces both loops and the web page's loop are made of.
+// One fixed step with its hooks; true when hooks.done() says the run is over.
+bool runStep(const LoopHooks& hooks);
+// Hands every pending SDL event to the lifecycle, else to the input (keeping its window size up
+// to date); true if the window was closed.
+bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle);
 
 }  // namespace engine::sdl

@@ -1,0 +1,145 @@
+// tinyvet in a web page: the browser's front end of the game.
+//
+// It starts the game the way the desktop program does (the library's entry with no Java VM, the
+// surface attributes, the launch), opens the page's canvas as the game's window and hands each
+// frame to the browser: nothing here blocks, the browser calls back before every repaint.
+//
+//   tinyvet.html                  the game, played by touch or with the mouse
+//   tinyvet.html?autoplay=1       plays level 1 through by itself, printing "level 1 complete"
+//   tinyvet.html?seed=7&size=1080x1920
+//   tinyvet.html?autoplay=1&measure   frame times that include the drawing's finish (see below)
+//
+// The page (shell.html) turns its query into the arguments read here (page_options.hpp) and
+// keeps what the game reports in window.tinyvet (page.js).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/web/page_options.hpp"
+#include "engine/director.hpp"
+#include "engine/log.hpp"
+#include "engine/particles.hpp"
+#include "engine/pictures.hpp"
+#include "engine/sdl/desktop_window.hpp"
+#include "engine/sdl/launch.hpp"
+#include "engine/sdl/web_loop.hpp"
+#include "game/autoplay.hpp"
+#include "game/screen_name.hpp"
+
+// page.js
+extern "C" {
+void tinyvet_page_runtime();
+void tinyvet_page_watch_audio();
+void tinyvet_page_frame(double steps, double drawn, const char* screen, int settled, int music,
+                        double workMs);
+void tinyvet_page_autoplay(const char* status);
+void tinyvet_page_failed(const char* what);
+}
+
+namespace {
+
+// Where the pictures, sounds and particle files are preloaded.
+constexpr const char* kAssetRoot = "/assets";
+
+struct Page {
+    std::unique_ptr<engine::sdl::DesktopWindow> window;
+    std::unique_ptr<engine::sdl::WebLoop> loop;
+    game::Autoplay play;
+    bool reported = false;
+};
+
+Page* page = nullptr;
+
+// Once the autoplay run is over: its last line on the console and in the page.
+void reportAutoplay() {
+    if (page->reported || !(page->play.finished() || page->play.stuck())) return;
+    page->reported = true;
+    if (page->play.stuck()) {
+        std::printf("%s\n", page->play.waitingFor().c_str());
+        tinyvet_page_autoplay(page->play.waitingFor().c_str());
+    } else {
+        std::printf("autoplay done\n");
+        tinyvet_page_autoplay("done");
+    }
+    std::fflush(stdout);
+}
+
+// The background track as a listener would have it: 0 none, 1 paused, 2 playing (the browser
+// may still hold the sound back; window.tinyvet.audio says so).
+int musicState() {
+    if (!Mix_PlayingMusic()) return 0;
+    return Mix_PausedMusic() ? 1 : 2;
+}
+
+void frame() {
+    const double start = emscripten_get_now();
+    const bool going = page->loop->frame(start / 1000.0);
+    const double workMs = emscripten_get_now() - start;
+    tinyvet_page_frame(double(page->loop->steps()), double(page->loop->framesDrawn()),
+                       game::screenName(), engine::director().isFading() ? 0 : 1, musicState(),
+                       workMs);
+    if (!going) {
+        engine::log("page: the game loop has ended");
+        emscripten_cancel_main_loop();
+    }
+}
+
+int start(const app::web::PageOptions& o) {
+    engine::setLogEcho(true);
+    engine::setAssetRoot(kAssetRoot);
+    engine::Emitter::setSeed(o.seed);
+    tinyvet_page_runtime();
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tinyvet: SDL could not start: %s\n", SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+
+    if (!engine::sdl::launchGame(o.size, true)) return 1;
+    tinyvet_page_watch_audio();
+
+    page = new Page();  // lives as long as the page
+    page->window = engine::sdl::DesktopWindow::open(*engine::director().view(), "Tiny Vet");
+    if (!page->window) return 1;
+
+    engine::sdl::LoopHooks hooks;
+    if (o.autoplay) {
+        game::appendFullScript(page->play, o.levels);
+        tinyvet_page_autoplay("playing");
+        hooks.beforeStep = [](double dt) {
+            if (page->reported) return;
+            page->play.update(dt);
+            reportAutoplay();
+        };
+    }
+    if (o.measure) {
+        // WebGL draws in another process; reading a pixel back waits until the frame is drawn,
+        // so the time of a frame covers its whole drawing (and the page runs a little slower).
+        hooks.afterDraw = [] {
+            Uint32 pixel = 0;
+            const SDL_Rect one{0, 0, 1, 1};
+            SDL_RenderReadPixels(page->window->renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel,
+                                 4);
+        };
+    }
+    page->loop = std::make_unique<engine::sdl::WebLoop>(*page->window, std::move(hooks));
+    // requestAnimationFrame pacing; main returns and the page keeps the game running.
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status =
+        start(app::web::parsePageOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    if (status != 0) tinyvet_page_failed("The game could not start; the console says why.");
+    return status;
+}
