@@ -5,99 +5,33 @@
 // frame size, the lice where they crawl now), so the same script plays on any device. Drags are
 // strokes of many small moves, one per frame; taps are a touch down and up at one point.
 #include <functional>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/director.hpp"
-#include "engine/events.hpp"
-#include "engine/scene.hpp"
 #include "game/autoplay.hpp"
+#include "game/levels/autoplay_steps.hpp"
 #include "game/levels/level1.hpp"
 
 namespace game {
 
 namespace {
 
+using autoplay::Stroke;
+using autoplay::through;
 using engine::Vec2;
 
-LevelScreen1* currentLevel() {
-    engine::Scene* scene = engine::director().runningScene();
-    if (!scene || scene->children().empty()) return nullptr;
-    return dynamic_cast<LevelScreen1*>(scene->children().front().get());
-}
-
-void fingerDown(Vec2 p) {
-    engine::events().touchBegan(0, p, engine::director().convertToView(p));
-}
-void fingerMove(Vec2 p) {
-    engine::events().touchMoved(0, p, engine::director().convertToView(p));
-}
-void fingerUp(Vec2 p) {
-    engine::events().touchEnded(0, p, engine::director().convertToView(p));
-}
-
-// Waypoints joined by `movesPerLeg` evenly spaced points each (the first waypoint kept).
-std::vector<Vec2> through(const std::vector<Vec2>& waypoints, int movesPerLeg) {
-    std::vector<Vec2> points{waypoints.front()};
-    for (size_t leg = 1; leg < waypoints.size(); ++leg) {
-        for (int i = 1; i <= movesPerLeg; ++i) {
-            const float t = float(i) / float(movesPerLeg);
-            points.push_back(waypoints[leg - 1] + (waypoints[leg] - waypoints[leg - 1]) * t);
-        }
-    }
-    return points;
-}
-
-// A finger stroke planned when it starts: down at the first point (unless the finger is already
-// down), one move per frame through the rest, up at the last point (unless it is to stay down).
-struct Stroke {
-    bool down = true;
-    bool up = true;
-};
 void stroke(Autoplay& play, std::string what, std::function<std::vector<Vec2>(LevelScreen1&)> plan,
             Stroke how = {}) {
-    auto points = std::make_shared<std::vector<Vec2>>();
-    auto next = std::make_shared<size_t>(0);
-    play.then(std::move(what), [=]() {
-        LevelScreen1* level = currentLevel();
-        if (!level) return false;
-        if (points->empty()) {
-            *points = plan(*level);
-            if (points->empty()) return true;
-            if (how.down) fingerDown(points->front());
-            *next = how.down ? 1 : 0;
-            return false;
-        }
-        if (*next < points->size()) {
-            fingerMove((*points)[(*next)++]);
-            return false;
-        }
-        if (how.up) fingerUp(points->back());
-        return true;
-    });
+    autoplay::stroke<LevelScreen1>(play, std::move(what), std::move(plan), how);
 }
-
-// A tap at a point read from the level when the step runs.
 void tapOn(Autoplay& play, std::string what, std::function<Vec2(LevelScreen1&)> where) {
-    play.tapAt(
-        [where] {
-            LevelScreen1* level = currentLevel();
-            return level ? where(*level) : Vec2{};
-        },
-        std::move(what));
+    autoplay::tapOn<LevelScreen1>(play, std::move(what), std::move(where));
 }
-
-// Waits for a state of the level.
 void waitFor(Autoplay& play, std::string what, std::function<bool(LevelScreen1&)> condition,
              double timeout = 10.0) {
-    play.waitUntil(
-        std::move(what),
-        [condition] {
-            LevelScreen1* level = currentLevel();
-            return level && condition(*level);
-        },
-        timeout);
+    autoplay::waitFor<LevelScreen1>(play, std::move(what), std::move(condition), timeout);
 }
 
 bool allKilled(const LevelScreen1& l) {
@@ -178,8 +112,7 @@ void playCollar(Autoplay& play) {
             [](LevelScreen1& l) { return l.fittedCollar->isVisible(); });
     play.wait(0.4, "the stars to burst");
     play.screenshot("level1_collar_done");
-    waitFor(play, "the nail tool to pulse for leg 1",
-            [](LevelScreen1& l) { return l.nailStage1; });
+    waitFor(play, "the nail tool to pulse for leg 1", [](LevelScreen1& l) { return l.nailStage1; });
 }
 
 void playLeg(Autoplay& play, int k) {
@@ -206,8 +139,7 @@ void playLeg(Autoplay& play, int k) {
     if (k < 4) {
         waitFor(
             play,
-            "the nail popup to close and the nail tool to pulse for leg " +
-                std::to_string(k + 1),
+            "the nail popup to close and the nail tool to pulse for leg " + std::to_string(k + 1),
             [k](LevelScreen1& l) { return !l.nailPopupBack->isVisible() && l.nailStage(k + 1); });
     } else {
         waitFor(play, "the last nail popup to close and the sponge to pulse",
@@ -253,8 +185,9 @@ void playSponge(Autoplay& play) {
 }  // namespace
 
 void appendLevel1Script(Autoplay& play) {
-    play.waitUntil("its first frame on screen",
-                   [] { return currentLevel() != nullptr && !engine::director().isFading(); });
+    play.waitUntil("its first frame on screen", [] {
+        return autoplay::currentLevel<LevelScreen1>() != nullptr && !engine::director().isFading();
+    });
     play.wait(0.5, "the settings column to fold");
     play.screenshot("level1_start");
     playLice(play);
@@ -263,8 +196,7 @@ void appendLevel1Script(Autoplay& play) {
     for (int k = 1; k <= 4; ++k) playLeg(play, k);
     playSponge(play);
     waitFor(
-        play, "its complete popup to show",
-        [](LevelScreen1& l) { return l.isCompleted(); }, 5.0);
+        play, "its complete popup to show", [](LevelScreen1& l) { return l.isCompleted(); }, 5.0);
     play.screenshot("level1_complete");
 }
 
