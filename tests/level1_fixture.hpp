@@ -1,52 +1,19 @@
-// Level 1 on the headless harness, with the moves a child makes at each stage.
-//
-// The level is built with the real pictures' sizes (the built asset folder), on the frame size
-// given. Every helper goes through the real touch path (the harness's dispatcher) and aims at
-// where the sprites are at that moment, so the same helpers play the level on any frame.
-// Drags step one frame per move, as a finger's moves arrive.
+// Level 1 on the headless harness (the shared level driver), with the moves a child makes at each
+// stage. Every helper aims at where the sprites are at that moment, so the same helpers play the
+// level on any frame.
 #pragma once
 
-#include <initializer_list>
-#include <string>
-#include <vector>
-
-#include "engine/audio.hpp"
 #include "engine/scheduler.hpp"
 #include "game/levels/level1.hpp"
-#include "game/screens.hpp"
-#include "support/harness.hpp"
+#include "support/level_driver.hpp"
 
 namespace test {
 
-class Level1 {
+class Level1 : public LevelDriver<game::LevelScreen1> {
   public:
-    explicit Level1(engine::Size framePx = {768, 1024}) : h(framePx) {
-        h.run(game::makeScreenScene<game::LevelScreen1>());
-        level = h.screen<game::LevelScreen1>();
-    }
+    explicit Level1(engine::Size framePx = {768, 1024}) : LevelDriver(framePx) {}
 
-    Harness h;
-    game::LevelScreen1* level = nullptr;
-
-    engine::Vec2 at(engine::Vec2 design) const { return level->scaling().at(design); }
     engine::Vec2 closeSpot() const { return at({623, 698}); }
-
-    // Touch down at `from`, `movesPerLeg` moves along each leg (a frame after each), up at the end.
-    void dragPath(std::initializer_list<engine::Vec2> points, int movesPerLeg = 12,
-                  bool lift = true) {
-        std::vector<engine::Vec2> p(points);
-        h.touchBegan(p.front());
-        h.step();
-        for (size_t leg = 1; leg < p.size(); ++leg) {
-            for (int i = 1; i <= movesPerLeg; ++i) {
-                const float t = float(i) / float(movesPerLeg);
-                h.touchMoved(p[leg - 1] + (p[leg] - p[leg - 1]) * t);
-                h.step();
-            }
-        }
-        if (lift) h.touchEnded(p.back());
-    }
-    void tapNow(engine::Vec2 p) { h.tap(p); }
 
     // ---- stage 1 ------------------------------------------------------------------------------
     void combToLice(bool lift = true) {
@@ -153,14 +120,8 @@ class Level1 {
     engine::Vec2 scrubSpot() const { return at({490, 600}); }
     // Picks the sponge up, brings it to the scrub spot and rubs `rubs` more moves around it.
     void scrub(int rubs, bool lift = true) {
-        h.touchBegan(level->spongeIcon->position());
-        h.step();
-        const engine::Vec2 from = level->spongeIcon->position();
         const engine::Vec2 to = scrubSpot();
-        for (int i = 1; i <= 10; ++i) {
-            h.touchMoved(from + (to - from) * (float(i) / 10.0f));
-            h.step();
-        }
+        dragAlong({level->spongeIcon->position(), to}, 10, false);
         for (int i = 0; i < rubs; ++i) {
             const float d = (i % 2) ? 3.0f : -3.0f;
             h.touchMoved(to + engine::Vec2{d, -d});
@@ -169,8 +130,7 @@ class Level1 {
         if (lift) h.touchEnded(to);
     }
 
-    // ---- whole stages up to a point
-    // --------------------------------------------------------------
+    // ---- whole stages up to a point ----------------------------------------------------------
     void playToKeys() { finishLice(); }
     void playToCollar() {
         finishLice();
@@ -183,27 +143,6 @@ class Level1 {
     void playToSponge() {
         playToNails();
         finishLegs();
-    }
-
-    // ---- what a test reads ----------------------------------------------------------------------
-    size_t played(const std::string& file, size_t from = 0) const {
-        size_t n = 0;
-        for (const auto& f : const_cast<Harness&>(h).audio().effectsPlayed(from))
-            if (f == file) ++n;
-        return n;
-    }
-    size_t callCount() const { return const_cast<Harness&>(h).audio().calls().size(); }
-    bool settingsEnabled() const {
-        for (auto* item : {level->settingsItem, level->homeItem, level->musicItem,
-                           level->restartItem, level->nextItem})
-            if (!item->isEnabled()) return false;
-        return true;
-    }
-    bool settingsDisabled() const {
-        for (auto* item : {level->settingsItem, level->homeItem, level->musicItem,
-                           level->restartItem, level->nextItem})
-            if (item->isEnabled()) return false;
-        return true;
     }
 };
 

@@ -162,6 +162,9 @@ TEST_P(Level1Layout, SeventyNineRowsInCreationOrderPlacedAndScaled) {
     // After the 79 rows comes the frame's settings menu, drawn over the level.
     EXPECT_NE(L->settingsMenu, nullptr);
     EXPECT_EQ(L->settingsMenu->localZOrder(), 90);
+    // Its column has all five buttons: there is a next level after the dog.
+    for (auto* item : {L->settingsItem, L->homeItem, L->musicItem, L->restartItem, L->nextItem})
+        EXPECT_NE(item, nullptr);
 }
 
 TEST_P(Level1Layout, AFreshLevelStartsInTheCombStageWithNothingPending) {

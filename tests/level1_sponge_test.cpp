@@ -18,14 +18,6 @@ struct SpongeStage : Level1 {
     // A finger spot where the sponge covers patch 1 and no other.
     Vec2 onlyPatch1() const { return at({560, 700}); }
     void pickUp() { h.touchBegan(level->spongeIcon->position()); }
-    int emitters(const char* file) const {
-        int n = 0;
-        for (const auto& c : level->children()) {
-            auto* e = dynamic_cast<engine::Emitter*>(c.get());
-            if (e && e->fileName() == file) ++n;
-        }
-        return n;
-    }
 };
 
 TEST(Level1Sponge, PickedUpItShowsTheHintAndFollowsTheFinger) {
