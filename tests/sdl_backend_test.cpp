@@ -16,6 +16,7 @@
 #include "engine/application.hpp"
 #include "engine/director.hpp"
 #include "engine/events.hpp"
+#include "engine/input_record.hpp"
 #include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
@@ -583,6 +584,41 @@ TEST_F(SdlInput, EscapeBackspaceAndTheBackKeyAreSixAndNoOtherKeyIs) {
     input.handle(down);  // only releases count
     input.handle(keyUp(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE));
     EXPECT_EQ(keys, (std::vector<int>{6, 6}));
+}
+
+TEST_F(SdlInput, EveryInputMeetsThePlatformFilterBeforeTheGame) {
+    RecordingApp app;
+    engine::sdl::Lifecycle lifecycle(&input);
+    std::vector<engine::InputKind> filtered;
+    bool letThrough = false;  // a replay holds the window's own input back
+    engine::setInputFilter([&](const engine::InputEvent& e) {
+        filtered.push_back(e.kind);
+        return letThrough;
+    });
+    auto play = [&] {
+        input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 312));
+        input.handle(mouseMotion(110, 312));
+        input.handle(mouseButton(SDL_MOUSEBUTTONUP, 110, 312));
+        input.handle(keyUp(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
+        lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
+        lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    };
+    play();
+    EXPECT_TRUE(seen.events.empty());
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(app.calls.empty());
+    letThrough = true;  // a recording lets everything pass
+    play();
+    engine::setInputFilter(nullptr);
+    using K = engine::InputKind;
+    const std::vector<K> round{K::TouchBegan, K::TouchMoved, K::TouchEnded,
+                               K::Key,        K::Background, K::Foreground};
+    std::vector<K> both = round;
+    both.insert(both.end(), round.begin(), round.end());
+    EXPECT_EQ(filtered, both);
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"began", "moved", "ended"}));
+    EXPECT_EQ(keys, (std::vector<int>{6}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
 }
 
 // ---- the fixed-step clock ---------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "engine/sdl/lifecycle.hpp"
 
-#include "engine/application.hpp"
+#include "engine/input_record.hpp"
 #include "engine/sdl/touch_input.hpp"
 
 namespace engine::sdl {
@@ -50,13 +50,12 @@ void Lifecycle::update() {
     const bool away = minimised_ || unfocused_ || systemBackground_;
     if (away == background_) return;
     background_ = away;
-    Application* app = Application::instance();
     if (away) {
         ++backgroundCalls_;
-        if (app) app->onEnteredBackground();
+        platformInput({InputKind::Background, 0, {}, 0});
     } else {
         ++foregroundCalls_;
-        if (app) app->onWillEnterForeground();
+        platformInput({InputKind::Foreground, 0, {}, 0});
     }
 }
 

@@ -3,8 +3,9 @@
 // The game is "in the background" while its window is minimised or has lost focus, or after the
 // system's will-enter-background event; it comes back when the window is restored and focused
 // again (or the system's did-enter-foreground event). Each change calls the application object
-// once: onEnteredBackground() going away, onWillEnterForeground() coming back, never twice in a
-// row. Losing focus first cancels any touch that is down (through the TouchInput given).
+// once (through engine::platformInput, so recordings keep them): onEnteredBackground() going
+// away, onWillEnterForeground() coming back, never twice in a row. Losing focus first cancels
+// any touch that is down (through the TouchInput given).
 //
 //   engine::sdl::Lifecycle lifecycle(&input);
 //   while (SDL_PollEvent(&e)) { lifecycle.handle(e); ... }

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
-#include "engine/director.hpp"
 #include "engine/events.hpp"
+#include "engine/input_record.hpp"
 #include "engine/log.hpp"
 
 namespace engine::sdl {
+
+namespace {
+
+void touch(InputKind kind, int id, Vec2 at) {
+    platformInput({kind, id, at, 0});
+}
+
+}  // namespace
 
 int keyCodeFor(SDL_Keycode key, SDL_Scancode scancode) {
     if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) return kKeyBack;
@@ -35,7 +43,10 @@ bool TouchInput::handle(const SDL_Event& event) {
         case SDL_FINGERMOTION:
             return handleFinger(event);
         case SDL_KEYUP:
-            events().keyReleased(keyCodeFor(event.key.keysym.sym, event.key.keysym.scancode));
+            platformInput({InputKind::Key,
+                           0,
+                           {},
+                           keyCodeFor(event.key.keysym.sym, event.key.keysym.scancode)});
             return true;
         case SDL_KEYDOWN:
             return true;
@@ -45,12 +56,11 @@ bool TouchInput::handle(const SDL_Event& event) {
 }
 
 bool TouchInput::handleMouse(const SDL_Event& event) {
-    Director& d = director();
     if (event.type == SDL_MOUSEMOTION) {
         if (event.motion.which == SDL_TOUCH_MOUSEID) return true;
         if (!mouseDown_) return true;  // hover never reaches the game
         mouseLast_ = toFrame(float(event.motion.x), float(event.motion.y));
-        d.touchMovedAtView(kMouseTouch, mouseLast_);
+        touch(InputKind::TouchMoved, kMouseTouch, mouseLast_);
         return true;
     }
     const SDL_MouseButtonEvent& b = event.button;
@@ -60,11 +70,11 @@ bool TouchInput::handleMouse(const SDL_Event& event) {
         if (mouseDown_) return true;
         mouseDown_ = true;
         mouseLast_ = at;
-        d.touchBeganAtView(kMouseTouch, at);
+        touch(InputKind::TouchBegan, kMouseTouch, at);
     } else {
         if (!mouseDown_) return true;  // its touch was cancelled already
         mouseDown_ = false;
-        d.touchEndedAtView(kMouseTouch, at);
+        touch(InputKind::TouchEnded, kMouseTouch, at);
     }
     return true;
 }
@@ -78,7 +88,6 @@ int TouchInput::fingerSlot(SDL_FingerID id) const {
 bool TouchInput::handleFinger(const SDL_Event& event) {
     const SDL_TouchFingerEvent& f = event.tfinger;
     const Vec2 at = toFrame(f.x * window_.width, f.y * window_.height);
-    Director& d = director();
     int slot = fingerSlot(f.fingerId);
     if (event.type == SDL_FINGERDOWN) {
         if (slot >= 0) return true;
@@ -89,32 +98,31 @@ bool TouchInput::handleFinger(const SDL_Event& event) {
             return true;
         }
         fingers_[size_t(slot)] = {f.fingerId, true, at};
-        d.touchBeganAtView(1 + slot, at);
+        touch(InputKind::TouchBegan, 1 + slot, at);
         return true;
     }
     if (slot < 0) return true;  // a finger we never saw go down, or one already cancelled
     Finger& finger = fingers_[size_t(slot)];
     finger.last = at;
     if (event.type == SDL_FINGERMOTION) {
-        d.touchMovedAtView(1 + slot, at);
+        touch(InputKind::TouchMoved, 1 + slot, at);
     } else {
         finger.down = false;
-        d.touchEndedAtView(1 + slot, at);
+        touch(InputKind::TouchEnded, 1 + slot, at);
     }
     return true;
 }
 
 void TouchInput::cancelAll() {
-    Director& d = director();
     if (mouseDown_) {
         mouseDown_ = false;
-        d.touchCancelledAtView(kMouseTouch, mouseLast_);
+        touch(InputKind::TouchCancelled, kMouseTouch, mouseLast_);
     }
     for (int i = 0; i < kMaxFingers; ++i) {
         Finger& finger = fingers_[size_t(i)];
         if (!finger.down) continue;
         finger.down = false;
-        d.touchCancelledAtView(1 + i, finger.last);
+        touch(InputKind::TouchCancelled, 1 + i, finger.last);
     }
 }
 

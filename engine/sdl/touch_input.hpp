@@ -1,12 +1,13 @@
 // TouchInput: turns SDL mouse, finger and key events into the game's touches and key releases.
 //
 // The left mouse button and every finger become one touch stream for the director
-// (touchBeganAtView / Moved / Ended / Cancelled, in view pixels of the device frame): the mouse is
+// (touchBeganAtView / Moved / Ended / Cancelled, in view pixels of the device frame, by way of
+// engine::platformInput, where a recording or a replay can see them): the mouse is
 // touch 0, fingers get small ids of their own, so a second finger down at the same time reaches
 // the dispatcher as a second touch, which it logs once and ignores. Motion reaches the game only
 // while the button or finger is down (no hover). Losing window focus with a touch down sends a
 // cancel for it. Mouse events SDL makes up from fingers are dropped, so one finger is one touch.
-// Key releases go to engine::events(): Escape, Backspace and the Android back key give
+// Key releases go to engine::events() (through platformInput too): Escape, Backspace and the Android back key give
 // engine::kKeyBack (6); every other key gives 1000 + its scancode.
 //
 // Window coordinates are mapped to frame pixels with the same letterbox the renderer uses, both

@@ -1,0 +1,453 @@
+#include "engine/input_record.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "engine/application.hpp"
+#include "engine/director.hpp"
+#include "engine/events.hpp"
+
+namespace engine {
+
+// ---- delivery ---------------------------------------------------------------------------------
+
+namespace {
+
+std::function<bool(const InputEvent&)>& inputFilter() {
+    static std::function<bool(const InputEvent&)> filter;
+    return filter;
+}
+
+}  // namespace
+
+void deliverInput(const InputEvent& e) {
+    Director& d = director();
+    switch (e.kind) {
+        case InputKind::TouchBegan:
+            d.touchBeganAtView(e.id, e.at);
+            break;
+        case InputKind::TouchMoved:
+            d.touchMovedAtView(e.id, e.at);
+            break;
+        case InputKind::TouchEnded:
+            d.touchEndedAtView(e.id, e.at);
+            break;
+        case InputKind::TouchCancelled:
+            d.touchCancelledAtView(e.id, e.at);
+            break;
+        case InputKind::Key:
+            events().keyReleased(e.key);
+            break;
+        case InputKind::Background:
+            if (Application* app = Application::instance()) app->onEnteredBackground();
+            break;
+        case InputKind::Foreground:
+            if (Application* app = Application::instance()) app->onWillEnterForeground();
+            break;
+    }
+}
+
+void platformInput(const InputEvent& e) {
+    if (inputFilter() && !inputFilter()(e)) return;
+    deliverInput(e);
+}
+
+void setInputFilter(std::function<bool(const InputEvent&)> filter) {
+    inputFilter() = std::move(filter);
+}
+
+// ---- the text format --------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kMagic = "tinyvet-input";
+
+struct KindWord {
+    InputKind kind;
+    const char* word;
+};
+constexpr KindWord kKindWords[] = {
+    {InputKind::TouchBegan, "down"},
+    {InputKind::TouchMoved, "move"},
+    {InputKind::TouchEnded, "up"},
+    {InputKind::TouchCancelled, "cancel"},
+    {InputKind::Key, "key"},
+    {InputKind::Background, "background"},
+    {InputKind::Foreground, "foreground"},
+};
+
+const char* wordOf(InputKind kind) {
+    for (const KindWord& k : kKindWords)
+        if (k.kind == kind) return k.word;
+    return "?";
+}
+
+bool isTouch(InputKind kind) {
+    return kind == InputKind::TouchBegan || kind == InputKind::TouchMoved ||
+           kind == InputKind::TouchEnded || kind == InputKind::TouchCancelled;
+}
+
+// The line's words, split at spaces; `rest` gets everything after the first `keep` words.
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && line[at] == ' ') ++at;
+        if (at >= line.size()) break;
+        const size_t end = std::min(line.find(' ', at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// What follows the first `skip` words, as written.
+std::string_view restAfter(std::string_view line, size_t skip) {
+    size_t at = 0;
+    for (size_t i = 0; i < skip; ++i) {
+        while (at < line.size() && line[at] == ' ') ++at;
+        while (at < line.size() && line[at] != ' ') ++at;
+    }
+    while (at < line.size() && line[at] == ' ') ++at;
+    return line.substr(at);
+}
+
+template <class T>
+bool readNumber(std::string_view word, T& out) {
+    if (word.empty()) return false;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool readCoordinate(std::string_view word, float& out) {
+    return readNumber(word, out) && std::isfinite(out);
+}
+
+bool readSize(std::string_view word, Size& out) {
+    const size_t x = word.find('x');
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !readNumber(word.substr(0, x), w) ||
+        !readNumber(word.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+        return false;
+    out = {float(w), float(h)};
+    return true;
+}
+
+class Parser {
+  public:
+    Parser(InputRecording& out, std::string& error) : out_(out), error_(error) {}
+
+    bool line(int number, std::string_view text) {
+        number_ = number;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        const std::vector<std::string_view> words = splitWords(text);
+        if (number == 1) return magic(words);
+        if (words.empty() || words[0].front() == '#') return true;
+        if (out_.ended) return fail("nothing may follow the end line");
+        uint64_t frame = 0;
+        if (!readNumber(words[0], frame)) return header(words, text);
+        return timed(frame, words, text);
+    }
+
+    bool finish(int lines) {
+        number_ = lines > 0 ? lines : 1;
+        if (lines == 0) return fail("the file is empty");
+        if (!headerDone()) return missingHeader();
+        return true;
+    }
+
+  private:
+    bool fail(const std::string& what) {
+        error_ = "line " + std::to_string(number_) + ": " + what;
+        return false;
+    }
+
+    bool magic(const std::vector<std::string_view>& words) {
+        int format = 0;
+        if (words.size() != 2 || words[0] != kMagic || !readNumber(words[1], format))
+            return fail("this is not an input recording (its first line should read \"" +
+                        std::string(kMagic) + " " + std::to_string(kInputRecordFormat) + "\")");
+        if (format != kInputRecordFormat)
+            return fail("the recording's format version " + std::to_string(format) +
+                        " is unknown (this program reads version " +
+                        std::to_string(kInputRecordFormat) + ")");
+        return true;
+    }
+
+    bool header(const std::vector<std::string_view>& words, std::string_view text) {
+        const char first = words[0].front();
+        if (sawEvent_ || first == '-' || (first >= '0' && first <= '9'))
+            return fail("\"" + std::string(words[0]) + "\" is not a frame number");
+        if (words[0] == "version") {
+            if (haveVersion_) return fail("the version is given twice");
+            haveVersion_ = true;
+            out_.header.programVersion = std::string(restAfter(text, 1));
+            return true;
+        }
+        if (words[0] == "size") {
+            if (haveSize_) return fail("the size is given twice");
+            if (words.size() != 2 || !readSize(words[1], out_.header.size))
+                return fail("the size should read \"size WxH\" in pixels");
+            haveSize_ = true;
+            return true;
+        }
+        if (words[0] == "seed") {
+            if (haveSeed_) return fail("the seed is given twice");
+            if (words.size() != 2 || !readNumber(words[1], out_.header.seed))
+                return fail("the seed should read \"seed N\", a whole number");
+            haveSeed_ = true;
+            return true;
+        }
+        return fail("\"" + std::string(words[0]) + "\" is neither a header line nor a frame");
+    }
+
+    bool headerDone() const { return haveVersion_ && haveSize_ && haveSeed_; }
+    bool missingHeader() {
+        const char* missing = !haveVersion_ ? "version" : !haveSize_ ? "size" : "seed";
+        return fail(std::string("the header has no ") + missing + " line");
+    }
+
+    bool timed(uint64_t frame, const std::vector<std::string_view>& words, std::string_view text) {
+        if (!headerDone()) return missingHeader();
+        sawEvent_ = true;
+        if (frame < lastFrame_)
+            return fail("frame " + std::to_string(frame) +
+                        " is already past (the line above is at frame " +
+                        std::to_string(lastFrame_) + ")");
+        lastFrame_ = frame;
+        if (words.size() < 2) return fail("frame " + std::to_string(frame) + " has no event");
+        const std::string_view what = words[1];
+        if (what == "end") {
+            if (words.size() != 2) return fail("the end line should read \"FRAME end\"");
+            out_.ended = true;
+            out_.endFrame = frame;
+            out_.endLineNumber = number_;
+            return true;
+        }
+        RecordLine line;
+        line.frame = frame;
+        line.lineNumber = number_;
+        if (what == "screen") {
+            line.isScreen = true;
+            line.screen = std::string(restAfter(text, 2));
+            if (line.screen.empty()) return fail("a screen line needs the screen's name");
+            out_.lines.push_back(std::move(line));
+            return true;
+        }
+        const KindWord* kind = nullptr;
+        for (const KindWord& k : kKindWords)
+            if (what == k.word) kind = &k;
+        if (!kind) return fail("\"" + std::string(what) + "\" is not an event");
+        line.input.kind = kind->kind;
+        if (isTouch(kind->kind)) {
+            if (words.size() != 5 || !readNumber(words[2], line.input.id) ||
+                !readCoordinate(words[3], line.input.at.x) ||
+                !readCoordinate(words[4], line.input.at.y))
+                return fail("a touch should read \"FRAME " + std::string(what) + " ID X Y\"");
+        } else if (kind->kind == InputKind::Key) {
+            if (words.size() != 3 || !readNumber(words[2], line.input.key))
+                return fail("a key should read \"FRAME key CODE\"");
+        } else if (words.size() != 2) {
+            return fail("\"" + std::string(what) + "\" takes nothing after it");
+        }
+        out_.lines.push_back(std::move(line));
+        return true;
+    }
+
+    InputRecording& out_;
+    std::string& error_;
+    int number_ = 0;
+    bool haveVersion_ = false, haveSize_ = false, haveSeed_ = false;
+    bool sawEvent_ = false;
+    uint64_t lastFrame_ = 0;
+};
+
+}  // namespace
+
+std::string formatRecordLine(const RecordLine& line) {
+    char text[128];
+    const auto frame = static_cast<unsigned long long>(line.frame);
+    if (line.isScreen) return std::to_string(frame) + " screen " + line.screen;
+    const InputEvent& e = line.input;
+    if (isTouch(e.kind)) {
+        std::snprintf(text, sizeof text, "%llu %s %d %.9g %.9g", frame, wordOf(e.kind), e.id,
+                      double(e.at.x), double(e.at.y));
+    } else if (e.kind == InputKind::Key) {
+        std::snprintf(text, sizeof text, "%llu key %d", frame, e.key);
+    } else {
+        std::snprintf(text, sizeof text, "%llu %s", frame, wordOf(e.kind));
+    }
+    return text;
+}
+
+bool parseInputRecording(std::string_view text, InputRecording& out, std::string& error) {
+    out = InputRecording{};
+    error.clear();
+    Parser parser(out, error);
+    int number = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t newline = text.find('\n', at);
+        ++number;
+        if (newline == std::string_view::npos) {
+            // A last line with no newline was cut off while it was being written (unless it is
+            // the end line itself): what came before it stands.
+            const std::string_view rest = text.substr(at);
+            const std::vector<std::string_view> words = splitWords(rest);
+            if (number > 1 && !(words.size() == 2 && words[1] == "end")) {
+                out.cutShortAtLine = number;
+                return parser.finish(number - 1);
+            }
+            if (!parser.line(number, rest)) return false;
+            break;
+        }
+        if (!parser.line(number, text.substr(at, newline - at))) return false;
+        at = newline + 1;
+    }
+    if (!parser.finish(number)) return false;
+    if (!out.ended) out.cutShortAtLine = number + 1;
+    return true;
+}
+
+bool loadInputRecording(const std::string& path, InputRecording& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "the recording \"" + path + "\" cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseInputRecording(text.str(), out, error);
+}
+
+// ---- recording --------------------------------------------------------------------------------
+
+std::unique_ptr<InputRecorder> InputRecorder::create(const std::string& path,
+                                                     const RecordHeader& header,
+                                                     std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        error = "the recording \"" + path + "\" cannot be written (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    std::fprintf(file, "%s %d\nversion %s\nsize %dx%d\nseed %llu\n", kMagic, kInputRecordFormat,
+                 header.programVersion.c_str(), int(header.size.width), int(header.size.height),
+                 static_cast<unsigned long long>(header.seed));
+    std::fflush(file);
+    return std::unique_ptr<InputRecorder>(new InputRecorder(file));
+}
+
+InputRecorder::~InputRecorder() {
+    if (file_) std::fclose(file_);
+}
+
+void InputRecorder::write(const RecordLine& line) {
+    if (!file_) return;
+    const std::string text = formatRecordLine(line);
+    std::fputs(text.c_str(), file_);
+    std::fputc('\n', file_);
+    std::fflush(file_);
+}
+
+void InputRecorder::noteScreen(std::string_view screen) {
+    if (screenNoted_ && screen == screen_) return;
+    screenNoted_ = true;
+    screen_ = screen;
+    RecordLine line;
+    line.frame = frame_;
+    line.isScreen = true;
+    line.screen = screen_;
+    write(line);
+}
+
+void InputRecorder::begin(std::string_view screen) {
+    noteScreen(screen);
+}
+
+void InputRecorder::input(const InputEvent& event) {
+    RecordLine line;
+    line.frame = frame_;
+    line.input = event;
+    write(line);
+}
+
+void InputRecorder::afterStep(std::string_view screen) {
+    ++frame_;
+    noteScreen(screen);
+}
+
+void InputRecorder::finish() {
+    if (!file_) return;
+    std::fprintf(file_, "%llu end\n", static_cast<unsigned long long>(frame_));
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+// ---- replaying --------------------------------------------------------------------------------
+
+InputReplayer::InputReplayer(InputRecording recording) : recording_(std::move(recording)) {}
+
+void InputReplayer::begin(std::string_view screen) {
+    check(screen);
+}
+
+void InputReplayer::beforeStep() {
+    if (failed()) return;
+    const std::vector<RecordLine>& lines = recording_.lines;
+    while (next_ < lines.size() && !lines[next_].isScreen && lines[next_].frame == frame_)
+        deliverInput(lines[next_++].input);
+}
+
+void InputReplayer::afterStep(std::string_view screen) {
+    if (failed()) return;
+    ++frame_;
+    check(screen);
+}
+
+void InputReplayer::check(std::string_view screen) {
+    const bool changed = seen_.empty() || screen != screen_;
+    if (changed) {
+        screen_ = screen;
+        seen_.push_back(screen_);
+    }
+    const std::vector<RecordLine>& lines = recording_.lines;
+    const RecordLine* mark =
+        next_ < lines.size() && lines[next_].isScreen ? &lines[next_] : nullptr;
+    if (mark && changed && mark->frame == frame_ && mark->screen == screen_) {
+        recorded_ = mark->screen;
+        ++next_;
+        return;
+    }
+    if (!changed && !(mark && mark->frame <= frame_)) return;
+    // The game and the recording have parted.
+    char text[512];
+    const auto now = static_cast<unsigned long long>(frame_);
+    if (mark) {
+        std::snprintf(text, sizeof text,
+                      "line %d: the recording shows \"%s\" at frame %llu, but the replay shows "
+                      "\"%s\" at frame %llu; the game no longer plays as it did when this was "
+                      "recorded",
+                      mark->lineNumber, mark->screen.c_str(),
+                      static_cast<unsigned long long>(mark->frame), screen_.c_str(), now);
+    } else {
+        const int line = next_ < lines.size() ? lines[next_].lineNumber : recording_.endLineNumber;
+        std::snprintf(text, sizeof text,
+                      "line %d: at frame %llu the replay shows \"%s\", but the recording still "
+                      "shows \"%s\"; the game no longer plays as it did when this was recorded",
+                      line, now, screen_.c_str(), recorded_.c_str());
+    }
+    error_ = text;
+}
+
+bool InputReplayer::done() const {
+    if (failed()) return true;
+    if (recording_.ended) return frame_ >= recording_.endFrame;
+    return next_ >= recording_.lines.size();
+}
+
+}  // namespace engine

@@ -1,0 +1,376 @@
+// Input records: the recorder's lines, the parser's verdict on broken files, and the replayer
+// feeding each input at its frame through the game's own entry points and checking the screens.
+#include "engine/input_record.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/application.hpp"
+#include "engine/director.hpp"
+#include "engine/events.hpp"
+#include "engine/scene.hpp"
+#include "support/harness.hpp"
+
+namespace {
+
+using engine::InputEvent;
+using engine::InputKind;
+
+std::string tempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("tinyvet-" + std::to_string(getpid()) + "-" + name))
+        .string();
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char* kHeader = "tinyvet-input 1\nversion 0.3\nsize 600x800\nseed 7\n";
+
+// Parses `text`; the error (empty when it parsed).
+std::string parseError(const std::string& text, engine::InputRecording* out = nullptr) {
+    engine::InputRecording rec;
+    std::string error;
+    const bool ok = engine::parseInputRecording(text, rec, error);
+    EXPECT_EQ(ok, error.empty()) << text;
+    if (out) *out = rec;
+    return error;
+}
+
+// ---- writing ----------------------------------------------------------------------------------
+
+TEST(InputRecorder, WritesAReadableLineForEveryInputAndScreenChange) {
+    const std::string path = tempPath("writes.rec");
+    std::string error;
+    auto rec = engine::InputRecorder::create(path, {"0.3", {600, 800}, 7}, error);
+    ASSERT_NE(rec, nullptr) << error;
+    rec->begin("main menu");
+    rec->input({InputKind::TouchBegan, 0, {300, 412.5f}, 0});
+    rec->afterStep("main menu");
+    rec->input({InputKind::TouchMoved, 0, {301.25f, 410}, 0});
+    rec->input({InputKind::TouchEnded, 0, {301.25f, 410}, 0});
+    rec->afterStep("level select 1");
+    rec->input({InputKind::TouchCancelled, 3, {1, 2}, 0});
+    rec->input({InputKind::Key, 0, {}, engine::kKeyBack});
+    rec->input({InputKind::Background, 0, {}, 0});
+    rec->input({InputKind::Foreground, 0, {}, 0});
+    rec->afterStep("level select 1");
+    rec->finish();
+    EXPECT_EQ(readFile(path), std::string(kHeader) +
+                                  "0 screen main menu\n"
+                                  "0 down 0 300 412.5\n"
+                                  "1 move 0 301.25 410\n"
+                                  "1 up 0 301.25 410\n"
+                                  "2 screen level select 1\n"
+                                  "2 cancel 3 1 2\n"
+                                  "2 key 6\n"
+                                  "2 background\n"
+                                  "2 foreground\n"
+                                  "3 end\n");
+    std::filesystem::remove(path);
+}
+
+TEST(InputRecorder, EachLineIsOnDiskAtOnceAndPointsComeBackExactly) {
+    const std::string path = tempPath("flushed.rec");
+    std::string error;
+    auto rec = engine::InputRecorder::create(path, {"dev build", {1080, 2400}, 1}, error);
+    ASSERT_NE(rec, nullptr) << error;
+    rec->begin("level 4");
+    const engine::Vec2 odd{123.456789f, 1e-3f};
+    rec->input({InputKind::TouchBegan, 2, odd, 0});
+    // No finish, as after a crash: what was written is all there and reads back.
+    engine::InputRecording back;
+    ASSERT_TRUE(engine::loadInputRecording(path, back, error)) << error;
+    EXPECT_EQ(back.header.programVersion, "dev build");
+    EXPECT_EQ(back.header.size, (engine::Size{1080, 2400}));
+    EXPECT_FALSE(back.ended);
+    EXPECT_EQ(back.cutShortAtLine, 7);
+    ASSERT_EQ(back.lines.size(), 2u);
+    EXPECT_TRUE(back.lines[0].isScreen);
+    EXPECT_EQ(back.lines[0].screen, "level 4");
+    EXPECT_EQ(back.lines[1].input.id, 2);
+    EXPECT_EQ(back.lines[1].input.at, odd);
+    EXPECT_EQ(back.lines[1].lineNumber, 6);
+    rec.reset();
+    std::filesystem::remove(path);
+}
+
+TEST(InputRecorder, AFileThatCannotBeMadeSaysWhy) {
+    std::string error;
+    auto rec = engine::InputRecorder::create("/nonexistent-folder/x.rec", {"1", {8, 8}, 1}, error);
+    EXPECT_EQ(rec, nullptr);
+    EXPECT_NE(error.find("/nonexistent-folder/x.rec"), std::string::npos) << error;
+}
+
+// ---- reading ----------------------------------------------------------------------------------
+
+TEST(InputRecordParser, ReadsTheHeaderTheLinesAndTheEnd) {
+    engine::InputRecording rec;
+    ASSERT_EQ(parseError(std::string(kHeader) +
+                             "# a note\n\n0 screen main menu\n5 down 1 10 20\n5 key 1004\n9 end\n",
+                         &rec),
+              "");
+    EXPECT_EQ(rec.header.programVersion, "0.3");
+    EXPECT_EQ(rec.header.seed, 7u);
+    EXPECT_TRUE(rec.ended);
+    EXPECT_EQ(rec.endFrame, 9u);
+    EXPECT_EQ(rec.cutShortAtLine, 0);
+    ASSERT_EQ(rec.lines.size(), 3u);
+    EXPECT_EQ(rec.lines[1].input.kind, InputKind::TouchBegan);
+    EXPECT_EQ(rec.lines[1].input.at, (engine::Vec2{10, 20}));
+    EXPECT_EQ(rec.lines[2].input.key, 1004);
+    EXPECT_EQ(rec.lines[2].lineNumber, 9);
+}
+
+TEST(InputRecordParser, ABrokenFileNamesItsLine) {
+    const std::string h = kHeader;
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", "line 1: the file is empty"},
+        {"hello\n", "line 1: this is not an input recording"},
+        {"tinyvet-input 2\n", "line 1: the recording's format version 2 is unknown"},
+        {"tinyvet-input 1\nversion 1\nsize 600x800\n0 down 0 1 1\n",
+         "line 4: the header has no seed line"},
+        {"tinyvet-input 1\nversion 1\nseed 1\n", "line 3: the header has no size line"},
+        {"tinyvet-input 1\nversion 1\nsize 0x800\n", "line 3: the size should read"},
+        {"tinyvet-input 1\nseed 1\nseed 2\n", "line 3: the seed is given twice"},
+        {"tinyvet-input 1\ncolour red\n", "line 2: \"colour\" is neither a header line"},
+        {h + "5 down 0 1 1\n4 up 0 1 1\n",
+         "line 6: frame 4 is already past (the line above is at frame 5)"},
+        {h + "3 down 0 x 2\n", "line 5: a touch should read \"FRAME down ID X Y\""},
+        {h + "3 move 0 nan 2\n", "line 5: a touch should read"},
+        {h + "3 up 0 1\n", "line 5: a touch should read"},
+        {h + "3 jump\n", "line 5: \"jump\" is not an event"},
+        {h + "3\n", "line 5: frame 3 has no event"},
+        {h + "3 key\n", "line 5: a key should read \"FRAME key CODE\""},
+        {h + "3 background now\n", "line 5: \"background\" takes nothing after it"},
+        {h + "3 screen\n", "line 5: a screen line needs the screen's name"},
+        {h + "3 end\n4 key 6\n", "line 6: nothing may follow the end line"},
+        {h + "3 down 0 1 1\nversion 2\n", "line 6: \"version\" is not a frame number"},
+        {h + "-3 key 6\n", "line 5: \"-3\" is not a frame number"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = parseError(c.text);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nfor: " << c.text;
+    }
+}
+
+TEST(InputRecordParser, ACutShortFileKeepsWhatCameBeforeAndSaysWhere) {
+    engine::InputRecording rec;
+    // The last line was being written when the program stopped.
+    EXPECT_EQ(parseError(std::string(kHeader) + "0 screen main menu\n12 down 0 30", &rec), "");
+    EXPECT_EQ(rec.cutShortAtLine, 6);
+    EXPECT_EQ(rec.lines.size(), 1u);
+    // Every line whole, but no end line.
+    EXPECT_EQ(parseError(std::string(kHeader) + "12 down 0 30 40\n", &rec), "");
+    EXPECT_EQ(rec.cutShortAtLine, 6);
+    EXPECT_EQ(rec.lines.size(), 1u);
+    // An end line missing only its newline is whole.
+    EXPECT_EQ(parseError(std::string(kHeader) + "12 down 0 30 40\n20 end", &rec), "");
+    EXPECT_EQ(rec.cutShortAtLine, 0);
+    EXPECT_TRUE(rec.ended);
+    // Cut inside the header.
+    EXPECT_EQ(parseError("tinyvet-input 1\nversion 1\nsize 60"),
+              "line 2: the header has no size line");
+}
+
+TEST(InputRecordParser, AFileCutAtAnyByteNeverBreaksTheReader) {
+    const std::string whole = std::string(kHeader) +
+                              "0 screen main menu\n3 down 0 100.5 200\n4 move 0 110 200\n"
+                              "5 up 0 110 200\n9 key 6\n9 background\n9 foreground\n12 end\n";
+    for (size_t n = 0; n <= whole.size(); ++n) {
+        engine::InputRecording rec;
+        std::string error;
+        const bool ok = engine::parseInputRecording(whole.substr(0, n), rec, error);
+        if (ok) {
+            EXPECT_EQ(rec.cutShortAtLine == 0, n + 1 >= whole.size()) << n;
+        } else {
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << n << ": " << error;
+        }
+    }
+}
+
+// ---- replaying --------------------------------------------------------------------------------
+
+// A layer that writes down each touch and key with the frame it arrived at.
+class InputLog : public engine::Layer {
+  public:
+    InputLog() {
+        auto t = std::make_shared<engine::TouchListener>();
+        t->onBegan = [this](const engine::Touch& e) { return note("began", e); };
+        t->onMoved = [this](const engine::Touch& e) { note("moved", e); };
+        t->onEnded = [this](const engine::Touch& e) { note("ended", e); };
+        t->onCancelled = [this](const engine::Touch& e) { note("cancelled", e); };
+        engine::events().addTouchListener(t, this);
+        auto k = std::make_shared<engine::KeyListener>();
+        k->onReleased = [this](int code) {
+            lines.push_back("key " + std::to_string(code) + " @" + frame());
+        };
+        engine::events().addKeyListener(k, this);
+    }
+    static std::string frame() { return std::to_string(engine::director().frameCount()); }
+    bool note(const char* what, const engine::Touch& e) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s %g,%g @%s", what, double(e.location.x),
+                      double(e.location.y), frame().c_str());
+        lines.emplace_back(text);
+        return true;
+    }
+    std::vector<std::string> lines;
+};
+
+class LifecycleLog : public engine::Application {
+  public:
+    bool onLaunchFinished() override { return true; }
+    void onEnteredBackground() override {
+        engine::director().stopAnimation();
+        calls.push_back("background @" + InputLog::frame());
+    }
+    void onWillEnterForeground() override {
+        engine::director().startAnimation();
+        calls.push_back("foreground @" + InputLog::frame());
+    }
+    std::vector<std::string> calls;
+};
+
+class InputReplay : public ::testing::Test {
+  protected:
+    InputReplay() : h({384, 512}) {
+        auto scene = engine::Scene::create();
+        layer = scene->addChild(std::make_unique<InputLog>());
+        h.run(std::move(scene));
+    }
+
+    // Replays `body` (after the header) to its end; `screenAt(frame)` names the screen.
+    std::unique_ptr<engine::InputReplayer> replay(
+        const std::string& body, const std::function<std::string(uint64_t)>& screenAt) {
+        engine::InputRecording rec;
+        EXPECT_EQ(parseError(std::string(kHeader) + body, &rec), "");
+        auto r = std::make_unique<engine::InputReplayer>(std::move(rec));
+        r->begin(screenAt(0));
+        for (int guard = 0; !r->done() && guard < 1000; ++guard) {
+            r->beforeStep();
+            h.step();
+            r->afterStep(screenAt(r->frame() + 1));
+        }
+        return r;
+    }
+
+    test::Harness h;
+    InputLog* layer = nullptr;
+};
+
+std::string alwaysMenu(uint64_t) {
+    return "main menu";
+}
+
+TEST_F(InputReplay, EachInputArrivesBeforeTheStepAfterItsFrameThroughTheGamesEntryPoints) {
+    LifecycleLog app;
+    auto r = replay(
+        "0 screen main menu\n"
+        "0 down 0 100 312\n"
+        "2 move 0 110 312\n"
+        "2 up 0 110 312\n"
+        "3 down 1 0 0\n"
+        "3 cancel 1 4 4\n"
+        "4 key 6\n"
+        "5 background\n"
+        "5 foreground\n"
+        "8 end\n",
+        alwaysMenu);
+    EXPECT_FALSE(r->failed()) << r->error();
+    EXPECT_EQ(r->frame(), 8u);
+    // View pixels of the 384 x 512 frame become design points (two units a pixel).
+    EXPECT_EQ(layer->lines,
+              (std::vector<std::string>{"began 200,400 @0", "moved 220,400 @2", "ended 220,400 @2",
+                                        "began 0,1024 @3", "cancelled 8,1016 @3", "key 6 @4"}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"background @5", "foreground @5"}));
+    // The step after the return got no time: the background left the clock where it was.
+    EXPECT_DOUBLE_EQ(engine::director().time(), 7.0 / 60.0);
+}
+
+TEST_F(InputReplay, TheWindowsOwnInputIsNotNeededAndACutShortFileStopsAtItsLastInput) {
+    auto r = replay("0 screen main menu\n4 down 0 10 10\n6 up 0 10 10\n", alwaysMenu);
+    EXPECT_TRUE(r->done());
+    EXPECT_FALSE(r->failed());
+    EXPECT_EQ(r->frame(), 7u);
+    EXPECT_EQ(layer->lines.size(), 2u);
+}
+
+TEST_F(InputReplay, AGameThatPartsFromTheRecordedScreensStopsWithTheLine) {
+    const std::string body =
+        "0 screen main menu\n"
+        "2 down 0 10 10\n"
+        "3 screen level select 1\n"
+        "3 up 0 10 10\n"
+        "9 end\n";
+    struct Case {
+        const char* what;
+        std::function<std::string(uint64_t)> screenAt;
+        std::string error;  // empty: the replay holds
+    };
+    const Case cases[] = {
+        {"same path", [](uint64_t f) { return f < 3 ? "main menu" : "level select 1"; }, ""},
+        {"another screen", [](uint64_t f) { return f < 3 ? "main menu" : "level 6"; },
+         "line 7: the recording shows \"level select 1\" at frame 3, but the replay shows "
+         "\"level 6\" at frame 3"},
+        {"too early", [](uint64_t f) { return f < 2 ? "main menu" : "level select 1"; },
+         "line 6: at frame 2 the replay shows \"level select 1\", but the recording still "
+         "shows \"main menu\""},
+        {"never", alwaysMenu,
+         "line 7: the recording shows \"level select 1\" at frame 3, but the replay shows "
+         "\"main menu\" at frame 3"},
+        {"changes later",
+         [](uint64_t f) { return f < 6 ? (f < 3 ? "main menu" : "level select 1") : "main menu"; },
+         "line 9: at frame 6 the replay shows \"main menu\", but the recording still shows "
+         "\"level select 1\""},
+        {"wrong first screen", [](uint64_t) { return "level 1"; },
+         "line 5: the recording shows \"main menu\" at frame 0, but the replay shows \"level "
+         "1\" at frame 0"},
+    };
+    for (const Case& c : cases) {
+        layer->lines.clear();
+        auto r = replay(body, c.screenAt);
+        EXPECT_TRUE(r->done()) << c.what;
+        EXPECT_EQ(r->error().rfind(c.error, 0), 0u) << c.what << ": " << r->error();
+        if (!c.error.empty()) {
+            EXPECT_NE(r->error().find("the game no longer plays as it did"), std::string::npos);
+            // Nothing more is fed once the paths part.
+            EXPECT_LT(r->frame(), 9u) << c.what;
+        }
+    }
+}
+
+TEST(InputFilter, PlatformInputMeetsTheFilterAndTheReplaysOwnInputDoesNot) {
+    test::Harness h({384, 512});
+    auto scene = engine::Scene::create();
+    auto* layer = scene->addChild(std::make_unique<InputLog>());
+    h.run(std::move(scene));
+    int offered = 0;
+    engine::setInputFilter([&](const InputEvent&) {
+        ++offered;
+        return false;
+    });
+    engine::platformInput({InputKind::Key, 0, {}, 9});
+    engine::deliverInput({InputKind::Key, 0, {}, 8});
+    engine::setInputFilter(nullptr);
+    engine::platformInput({InputKind::Key, 0, {}, 7});
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(layer->lines, (std::vector<std::string>{"key 8 @0", "key 7 @0"}));
+}
+
+}  // namespace
