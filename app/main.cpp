@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_session.hpp"
 #include "app/options.hpp"
 #include "engine/application.hpp"
 #include "engine/audio.hpp"
@@ -158,7 +159,22 @@ class Screenshots {
     int screens_ = 0;
 };
 
-int run(const Options& o) {
+int run(Options o) {
+    std::unique_ptr<app::InputSession> session;
+    if (!o.replay.empty()) {
+        session = app::InputSession::startReplay(o.replay);
+        if (!session) return 1;
+        o.size = session->header().size;
+        o.seed = session->header().seed;
+        if (session->header().programVersion != tinyvet::programVersion())
+            std::fprintf(stderr, "tinyvet: %s was recorded by tinyvet %s; this is %s\n",
+                         o.replay.c_str(), session->header().programVersion.c_str(),
+                         tinyvet::programVersion());
+    } else if (!o.record.empty()) {
+        session = app::InputSession::startRecording(o.record,
+                                                    {tinyvet::programVersion(), o.size, o.seed});
+        if (!session) return 1;
+    }
     const bool verbose = o.verbose || verboseFromEnvironment();
     engine::setLogEcho(verbose);
     const std::string assets = assetFolder();
@@ -207,7 +223,9 @@ int run(const Options& o) {
         if (error)
             engine::log("screenshots: folder \"%s\" could not be made (%s)", o.screenshots.c_str(),
                         error.message().c_str());
-        shots = std::make_unique<Screenshots>(o.screenshots, window.get());
+        // A recording draws its pictures offscreen at the very frame, as its replay will.
+        shots =
+            std::make_unique<Screenshots>(o.screenshots, o.record.empty() ? window.get() : nullptr);
     }
 
     game::Autoplay play;
@@ -223,9 +241,10 @@ int run(const Options& o) {
         hooks.afterStep = [&] { shots->onStep(); };
     }
     if (shots) hooks.afterDraw = [&] { shots->flush(); };
+    if (session) session->attach(hooks);
 
     uint64_t frames = o.frames;
-    if (o.headless && !o.autoplay && frames == 0) frames = kHeadlessDefaultFrames;
+    if (o.headless && !o.autoplay && !session && frames == 0) frames = kHeadlessDefaultFrames;
     if (window) {
         engine::sdl::runWindowed(*window, hooks, frames);
     } else {
@@ -243,6 +262,8 @@ int run(const Options& o) {
         }
         std::fflush(stdout);
     }
+    if (session) status = session->finish();
+    session.reset();
     game::Autoplay::setScreenshotHook(nullptr);
     engine::sdl::uninstallDesktopHost();
     // Scenes go before the window (their textures) and the sound device.

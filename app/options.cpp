@@ -65,6 +65,21 @@ bool parseLevelList(const std::string& text, int levelCount, std::vector<int>& o
     return true;
 }
 
+const char* programVersion() {
+    return TINYVET_VERSION;
+}
+
+// Options that cannot go together: one line saying why, or empty.
+std::string clashOf(const Options& o, bool sizeGiven, bool seedGiven) {
+    const bool replay = !o.replay.empty(), record = !o.record.empty();
+    if (replay && sizeGiven) return "--replay plays at the recorded size; drop --size";
+    if (replay && seedGiven) return "--replay plays with the recorded seed; drop --seed";
+    if (replay && record) return "--record and --replay do not go together";
+    if ((replay || record) && o.autoplay) return "--autoplay does not go with --record or --replay";
+    if (record && o.headless) return "--record writes down the window's input; drop --headless";
+    return {};
+}
+
 ParsedOptions parseOptions(int argc, const char* const* argv) {
     ParsedOptions parsed;
     Options& o = parsed.options;
@@ -99,6 +114,15 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     app.add_option("--frames", frames,
                    "stop after N frames (a headless run without --autoplay stops after 600)")
         ->type_name("N");
+    app.add_option("--record", o.record,
+                   "write every input the window gives the game, with its frame, into FILE "
+                   "(a session that --replay plays again)")
+        ->type_name("FILE");
+    app.add_option("--replay", o.replay,
+                   "play FILE's recorded session again at its own size and seed: headless as "
+                   "fast as it goes, or in the window at real speed; exits 1 if the game no "
+                   "longer follows it")
+        ->type_name("FILE");
     app.add_flag("--verbose,-v", o.verbose,
                  "write the engine's debug log to stderr (also TINYVET_VERBOSE=1)");
 
@@ -145,6 +169,13 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         if (o.levels.empty())
             for (int n = 1; n <= game::kLevelCount; ++n) o.levels.push_back(n);
     }
+    if (app.count("--record") && o.record.empty())
+        return fail(badValue("--record", o.record, "a recording needs a file"));
+    if (app.count("--replay") && o.replay.empty())
+        return fail(badValue("--replay", o.replay, "a recording needs a file"));
+    if (const std::string clash = clashOf(o, app.count("--size") > 0, app.count("--seed") > 0);
+        !clash.empty())
+        return fail("tinyvet: " + clash + "\n");
     return parsed;
 }
 

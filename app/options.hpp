@@ -31,6 +31,8 @@ struct Options {
     uint64_t seed = 1;
     uint64_t frames = 0;
     bool verbose = false;
+    std::string record;  // --record FILE: the session's input written down
+    std::string replay;  // --replay FILE: a recorded session played back
 };
 
 struct ParsedOptions {
@@ -41,6 +43,9 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseOptions(int argc, const char* const* argv);
+
+// The program's version, as --version and recordings give it.
+const char* programVersion();
 
 // The strict readers behind the options, for their own tests. False on anything but the form.
 bool parseWholeNumber(const std::string& text, uint64_t& out);

@@ -106,13 +106,45 @@ TEST(AppOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo) {
     }
 }
 
+TEST(AppOptions, RecordAndReplayTakeAFileAndRefuseWhatWouldChangeTheSession) {
+    const tinyvet::ParsedOptions record = parse({"--record", "play.rec", "--size", "768x1024"});
+    ASSERT_FALSE(record.exitCode) << record.error;
+    EXPECT_EQ(record.options.record, "play.rec");
+    const tinyvet::ParsedOptions replay = parse({"--replay=play.rec", "--headless"});
+    ASSERT_FALSE(replay.exitCode) << replay.error;
+    EXPECT_EQ(replay.options.replay, "play.rec");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--replay", "a.rec", "--size", "600x800"}, "--replay plays at the recorded size"},
+        {{"--size=600x800", "--replay=a.rec"}, "--replay plays at the recorded size"},
+        {{"--replay", "a.rec", "--seed", "1"}, "--replay plays with the recorded seed"},
+        {{"--replay", "a.rec", "--record", "b.rec"}, "do not go together"},
+        {{"--replay", "a.rec", "--autoplay"}, "--autoplay does not go with"},
+        {{"--record", "a.rec", "--autoplay=1"}, "--autoplay does not go with"},
+        {{"--record", "a.rec", "--headless"}, "drop --headless"},
+        {{"--record="}, "--record"},
+        {{"--replay", ""}, "--replay \"\": a recording needs a file"},
+    };
+    for (const Case& c : cases) {
+        const tinyvet::ParsedOptions p = parse(c.args);
+        ASSERT_TRUE(p.exitCode) << c.says;
+        EXPECT_EQ(*p.exitCode, 2);
+        EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
+        EXPECT_EQ(p.error.rfind("tinyvet: ", 0), 0u) << p.error;
+    }
+}
+
 TEST(AppOptions, HelpDescribesEveryOptionAndVersionNamesTheProgram) {
     const tinyvet::ParsedOptions help = parse({"--help"});
     ASSERT_TRUE(help.exitCode);
     EXPECT_EQ(*help.exitCode, 0);
     EXPECT_TRUE(help.error.empty());
-    for (const char* option : {"--size", "--headless", "--autoplay", "--screenshots", "--seed",
-                               "--frames", "--verbose", "--version", "--help"})
+    for (const char* option :
+         {"--size", "--headless", "--autoplay", "--screenshots", "--seed", "--frames", "--record",
+          "--replay", "--verbose", "--version", "--help"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 
     const tinyvet::ParsedOptions version = parse({"--version"});

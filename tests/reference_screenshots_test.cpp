@@ -99,15 +99,16 @@ long differingPixels(SDL_Surface* shot, SDL_Surface* reference, Picture& diff) {
 }
 
 // Plays the whole game by the autoplay on a 768 x 1024 frame; each stage's picture at half size.
-std::vector<std::pair<std::string, Picture>> autoplayShots() {
+// A name asked for twice keeps its last picture, as a screenshots folder does.
+std::map<std::string, Picture> autoplayShots() {
     test::Harness h({768, 1024}, /*makeView=*/false);
-    std::vector<std::pair<std::string, Picture>> shots;
+    std::map<std::string, Picture> shots;
     if (!test::launchGame()) return shots;
     engine::sdl::OffscreenCanvas canvas({768, 1024});
     EXPECT_TRUE(canvas.ok());
     game::Autoplay::setScreenshotHook([&](const std::string& name) {
         canvas.drawFrame();
-        shots.emplace_back(name, halfSize(canvas.surface()));
+        shots[name] = halfSize(canvas.surface());
     });
     game::Autoplay play;
     game::appendFullScript(play, {1, 2, 3, 4, 5});

@@ -587,7 +587,7 @@ TEST_F(SdlInput, EscapeBackspaceAndTheBackKeyAreSixAndNoOtherKeyIs) {
 }
 
 TEST_F(SdlInput, EveryInputMeetsThePlatformFilterBeforeTheGame) {
-    RecordingApp app;
+    test::RecordingApp app;
     engine::sdl::Lifecycle lifecycle(&input);
     std::vector<engine::InputKind> filtered;
     bool letThrough = false;  // a replay holds the window's own input back
