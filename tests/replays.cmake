@@ -25,6 +25,7 @@ set_tests_properties(tinyvet.replay.size_beside_replay_message PROPERTIES ENVIRO
 foreach(_case
     "unknown-format.txt|line 1: the recording's format version 9 is unknown"
     "frame-past.txt|line 7: frame 10 is already past"
+    "cut-short.txt|line 8: the recording is cut short"
     "gone-level.txt|line 8: the recording shows \"level 6\" at frame 21, but the replay shows \"level select 1\"")
   string(REPLACE "|" ";" _parts "${_case}")
   list(GET _parts 0 _file)
