@@ -26,7 +26,8 @@
 //   std::string error;
 //   if (!loadInputRecording("play.rec", rec, error)) { fprintf(stderr, "%s\n", error.c_str()); }
 //   InputReplayer replay(std::move(rec));
-//   replay.begin(label);  then each step: beforeStep(), director().step(dt), afterStep(label)
+//   replay.begin(screen());              // screen(): the name of what is on show
+//   while (!replay.done()) { replay.beforeStep(); director().step(dt); replay.afterStep(screen()); }
 //
 // Recorder and replayer own their file and recording; the filter is process-wide.
 #pragma once
