@@ -5,10 +5,14 @@
 // frame size), so one script plays on any device. Strokes are many small moves, one per frame;
 // taps are a touch down and up at one point. Touches go in through the real dispatcher.
 //
-//   autoplay::stroke<LevelScreen3>(play, "the tweezers onto the plate", [](LevelScreen3& l) {
+// A script names its level once, in a `Steps` for it, and takes every step from there:
+//
+//   constexpr autoplay::Steps<LevelScreen3> steps;
+//   steps.waitForFirstFrame(play);
+//   steps.stroke(play, "the tweezers onto the plate", [](LevelScreen3& l) {
 //       return autoplay::through({l.tweezersIcon->position(), l.plateSpot(1)}, 24); });
-//   autoplay::waitFor<LevelScreen3>(play, "the shower to pulse",
-//                                   [](LevelScreen3& l) { return l.showerStage; });
+//   steps.waitFor(play, "the shower to pulse", [](LevelScreen3& l) { return l.showerStage; });
+//   steps.waitForComplete(play);
 #pragma once
 
 #include <functional>
@@ -52,6 +56,17 @@ inline std::vector<engine::Vec2> through(const std::vector<engine::Vec2>& waypoi
             const float t = float(i) / float(movesPerLeg);
             points.push_back(waypoints[leg - 1] + (waypoints[leg] - waypoints[leg - 1]) * t);
         }
+    }
+    return points;
+}
+
+// `rubs` small moves either side of one spot, `reach` each way along a diagonal: a finger rubbing
+// in place.
+inline std::vector<engine::Vec2> rubAround(engine::Vec2 spot, int rubs, float reach = 4.0f) {
+    std::vector<engine::Vec2> points;
+    for (int i = 0; i < rubs; ++i) {
+        const float d = (i % 2) ? reach : -reach;
+        points.push_back(spot + engine::Vec2{d, -d});
     }
     return points;
 }
@@ -109,5 +124,35 @@ void waitFor(Autoplay& play, std::string what, std::function<bool(L&)> condition
         },
         timeout);
 }
+
+// The steps above for the level class L, and the wait that opens and the one that closes every
+// level's script.
+template <class L>
+struct Steps {
+    void stroke(Autoplay& play, std::string what, std::function<std::vector<engine::Vec2>(L&)> plan,
+                Stroke how = {}) const {
+        autoplay::stroke<L>(play, std::move(what), std::move(plan), how);
+    }
+    void tapOn(Autoplay& play, std::string what, std::function<engine::Vec2(L&)> where) const {
+        autoplay::tapOn<L>(play, std::move(what), std::move(where));
+    }
+    void waitFor(Autoplay& play, std::string what, std::function<bool(L&)> condition,
+                 double timeout = 10.0) const {
+        autoplay::waitFor<L>(play, std::move(what), std::move(condition), timeout);
+    }
+
+    // The level's first frame on screen, the fade over, and the settings column folded.
+    void waitForFirstFrame(Autoplay& play) const {
+        play.waitUntil("its first frame on screen", [] {
+            return currentLevel<L>() != nullptr && !engine::director().isFading();
+        });
+        play.wait(0.5, "the settings column to fold");
+    }
+    // The level's complete popup, shown soon after the last stage.
+    void waitForComplete(Autoplay& play) const {
+        waitFor(
+            play, "its complete popup to show", [](L& l) { return l.isCompleted(); }, 5.0);
+    }
+};
 
 }  // namespace game::autoplay

@@ -4,12 +4,9 @@
 // Every aim is read from the level at the moment the step runs (the sprites' positions on this
 // frame size, the lice where they crawl now), so the same script plays on any device. Drags are
 // strokes of many small moves, one per frame; taps are a touch down and up at one point.
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/director.hpp"
 #include "game/autoplay.hpp"
 #include "game/levels/autoplay_steps.hpp"
 #include "game/levels/level1.hpp"
@@ -18,21 +15,12 @@ namespace game {
 
 namespace {
 
+using autoplay::rubAround;
 using autoplay::Stroke;
 using autoplay::through;
 using engine::Vec2;
 
-void stroke(Autoplay& play, std::string what, std::function<std::vector<Vec2>(LevelScreen1&)> plan,
-            Stroke how = {}) {
-    autoplay::stroke<LevelScreen1>(play, std::move(what), std::move(plan), how);
-}
-void tapOn(Autoplay& play, std::string what, std::function<Vec2(LevelScreen1&)> where) {
-    autoplay::tapOn<LevelScreen1>(play, std::move(what), std::move(where));
-}
-void waitFor(Autoplay& play, std::string what, std::function<bool(LevelScreen1&)> condition,
-             double timeout = 10.0) {
-    autoplay::waitFor<LevelScreen1>(play, std::move(what), std::move(condition), timeout);
-}
+constexpr autoplay::Steps<LevelScreen1> steps;
 
 bool allKilled(const LevelScreen1& l) {
     for (int k : l.louseKilled)
@@ -41,29 +29,29 @@ bool allKilled(const LevelScreen1& l) {
 }
 
 void playLice(Autoplay& play) {
-    stroke(play, "the comb dragged from the panel onto the lice", [](LevelScreen1& l) {
+    steps.stroke(play, "the comb dragged from the panel onto the lice", [](LevelScreen1& l) {
         return through({l.combIcon->position(), l.liceOverlay->position()}, 24);
     });
-    waitFor(play, "the lice popup to open",
-            [](LevelScreen1& l) { return l.liceStage && l.licePopupBack->isVisible(); });
+    steps.waitFor(play, "the lice popup to open",
+                  [](LevelScreen1& l) { return l.liceStage && l.licePopupBack->isVisible(); });
     play.wait(0.3, "the lice to crawl on a little");
     play.screenshot("level1_lice_popup");
     // One tap per louse, where it crawls at that moment; a louse that died with a neighbour is
     // skipped (the tap then lands on an empty spot of the fur).
     for (int i = 1; i <= 5; ++i) {
-        tapOn(play, "a crawling louse tapped", [](LevelScreen1& l) {
+        steps.tapOn(play, "a crawling louse tapped", [](LevelScreen1& l) {
             for (int n = 1; n <= 5; ++n)
                 if (l.louseKilled[n - 1] != 1) return l.louse(n)->position();
             return l.scaling().at({384, 600});
         });
         play.wait(0.25, "the dead louse to shrink away");
     }
-    waitFor(play, "all five lice dead and the close button lit",
-            [](LevelScreen1& l) { return allKilled(l) && l.liceCloseArmed; });
+    steps.waitFor(play, "all five lice dead and the close button lit",
+                  [](LevelScreen1& l) { return allKilled(l) && l.liceCloseArmed; });
     play.screenshot("level1_lice_done");
-    tapOn(play, "the lice popup's close button tapped",
-          [](LevelScreen1& l) { return l.licePopupClose->position(); });
-    waitFor(play, "the lice popup to close and tool 2 to pulse", [](LevelScreen1& l) {
+    steps.tapOn(play, "the lice popup's close button tapped",
+                [](LevelScreen1& l) { return l.licePopupClose->position(); });
+    steps.waitFor(play, "the lice popup to close and tool 2 to pulse", [](LevelScreen1& l) {
         return l.tool2Stage && !l.licePopupBack->isVisible() && !l.liceOverlay->isVisible();
     });
     play.wait(0.3, "tool 2 to pulse a little");
@@ -71,34 +59,34 @@ void playLice(Autoplay& play) {
 }
 
 void playKeys(Autoplay& play) {
-    stroke(play, "tool 2 dragged from the panel onto the hole cover", [](LevelScreen1& l) {
+    steps.stroke(play, "tool 2 dragged from the panel onto the hole cover", [](LevelScreen1& l) {
         return through({l.tool2Icon->position(), l.holeCover->position()}, 24);
     });
-    waitFor(play, "the keys popup to open",
-            [](LevelScreen1& l) { return l.keyPopupStage && l.keyPopupBack->isVisible(); });
+    steps.waitFor(play, "the keys popup to open",
+                  [](LevelScreen1& l) { return l.keyPopupStage && l.keyPopupBack->isVisible(); });
     play.screenshot("level1_keys_popup");
     for (int n : {3, 2, 1}) {
-        tapOn(play, "rock " + std::to_string(n) + " tapped away",
-              [n](LevelScreen1& l) { return l.rock(n)->position(); });
-        waitFor(play, "rock " + std::to_string(n) + " to be gone",
-                [n](LevelScreen1& l) { return l.rockGone[n - 1] == 1; });
+        steps.tapOn(play, "rock " + std::to_string(n) + " tapped away",
+                    [n](LevelScreen1& l) { return l.rock(n)->position(); });
+        steps.waitFor(play, "rock " + std::to_string(n) + " to be gone",
+                      [n](LevelScreen1& l) { return l.rockGone[n - 1] == 1; });
     }
     play.wait(0.6, "the rocks to fall away");
     play.screenshot("level1_keys_rocks_gone");
     for (int n = 7; n >= 1; --n) {
-        tapOn(play, "leaf " + std::to_string(n) + " swept away",
-              [n](LevelScreen1& l) { return l.leaf(n)->position(); });
-        waitFor(play, "leaf " + std::to_string(n) + " to be gone",
-                [n](LevelScreen1& l) { return l.leafGone[n - 1] == 1; });
+        steps.tapOn(play, "leaf " + std::to_string(n) + " swept away",
+                    [n](LevelScreen1& l) { return l.leaf(n)->position(); });
+        steps.waitFor(play, "leaf " + std::to_string(n) + " to be gone",
+                      [n](LevelScreen1& l) { return l.leafGone[n - 1] == 1; });
     }
-    tapOn(play, "the keys tapped", [](LevelScreen1& l) { return l.keys->position(); });
-    waitFor(play, "the keys found and the close button lit",
-            [](LevelScreen1& l) { return l.keysFound == 1 && l.keyCloseArmed; });
+    steps.tapOn(play, "the keys tapped", [](LevelScreen1& l) { return l.keys->position(); });
+    steps.waitFor(play, "the keys found and the close button lit",
+                  [](LevelScreen1& l) { return l.keysFound == 1 && l.keyCloseArmed; });
     play.wait(0.4, "the stars to burst");
     play.screenshot("level1_keys_done");
-    tapOn(play, "the keys popup's close button tapped",
-          [](LevelScreen1& l) { return l.keyPopupClose->position(); });
-    waitFor(play, "the keys popup to close and the collar to pulse", [](LevelScreen1& l) {
+    steps.tapOn(play, "the keys popup's close button tapped",
+                [](LevelScreen1& l) { return l.keyPopupClose->position(); });
+    steps.waitFor(play, "the keys popup to close and the collar to pulse", [](LevelScreen1& l) {
         return l.collarStage && !l.keyPopupBack->isVisible() && !l.holeCover->isVisible();
     });
     play.wait(0.3, "the collar to pulse a little");
@@ -106,61 +94,56 @@ void playKeys(Autoplay& play) {
 }
 
 void playCollar(Autoplay& play) {
-    tapOn(play, "the collar tapped on the panel",
-          [](LevelScreen1& l) { return l.collarIcon->position(); });
-    waitFor(play, "the new collar to be fitted",
-            [](LevelScreen1& l) { return l.fittedCollar->isVisible(); });
+    steps.tapOn(play, "the collar tapped on the panel",
+                [](LevelScreen1& l) { return l.collarIcon->position(); });
+    steps.waitFor(play, "the new collar to be fitted",
+                  [](LevelScreen1& l) { return l.fittedCollar->isVisible(); });
     play.wait(0.4, "the stars to burst");
     play.screenshot("level1_collar_done");
-    waitFor(play, "the nail tool to pulse for leg 1", [](LevelScreen1& l) { return l.nailStage1; });
+    steps.waitFor(play, "the nail tool to pulse for leg 1",
+                  [](LevelScreen1& l) { return l.nailStage1; });
 }
 
 void playLeg(Autoplay& play, int k) {
     const std::string leg = "leg " + std::to_string(k);
-    stroke(play, "the nail tool's tip dragged onto the dog's nail for " + leg,
-           [k](LevelScreen1& l) {
-               return through({l.nailToolIcon->position(), l.nailFingerFor(l.legTrigger(k))}, 24);
-           });
-    waitFor(play, "the nail popup of " + leg + " to open",
-            [k](LevelScreen1& l) { return l.nailPopupBack->isVisible() && l.leg(k)->isVisible(); });
+    steps.stroke(
+        play, "the nail tool's tip dragged onto the dog's nail for " + leg, [k](LevelScreen1& l) {
+            return through({l.nailToolIcon->position(), l.nailFingerFor(l.legTrigger(k))}, 24);
+        });
+    steps.waitFor(play, "the nail popup of " + leg + " to open", [k](LevelScreen1& l) {
+        return l.nailPopupBack->isVisible() && l.leg(k)->isVisible();
+    });
     play.screenshot("level1_nails" + std::to_string(k) + "_popup");
-    stroke(play, "the nail tool picked up again and the three nails of " + leg + " cut",
-           [k](LevelScreen1& l) {
-               return through({l.nailToolIcon->position(), l.nailFingerFor(l.legNail(k, 1)),
-                               l.nailFingerFor(l.legNail(k, 2)), l.nailFingerFor(l.legNail(k, 3))},
-                              16);
-           });
-    waitFor(play, "the three nails of " + leg + " cut and the close button lit",
-            [k](LevelScreen1& l) { return l.nailCloseArmed(k); });
+    steps.stroke(play, "the nail tool picked up again and the three nails of " + leg + " cut",
+                 [k](LevelScreen1& l) {
+                     return through(
+                         {l.nailToolIcon->position(), l.nailFingerFor(l.legNail(k, 1)),
+                          l.nailFingerFor(l.legNail(k, 2)), l.nailFingerFor(l.legNail(k, 3))},
+                         16);
+                 });
+    steps.waitFor(play, "the three nails of " + leg + " cut and the close button lit",
+                  [k](LevelScreen1& l) { return l.nailCloseArmed(k); });
     play.wait(0.6, "the cut nails to fall away");
     play.screenshot("level1_nails" + std::to_string(k) + "_done");
-    tapOn(play, "the nail popup's close button tapped for " + leg,
-          [](LevelScreen1& l) { return l.nailPopupClose->position(); });
+    steps.tapOn(play, "the nail popup's close button tapped for " + leg,
+                [](LevelScreen1& l) { return l.nailPopupClose->position(); });
     if (k < 4) {
-        waitFor(
+        steps.waitFor(
             play,
             "the nail popup to close and the nail tool to pulse for leg " + std::to_string(k + 1),
             [k](LevelScreen1& l) { return !l.nailPopupBack->isVisible() && l.nailStage(k + 1); });
     } else {
-        waitFor(play, "the last nail popup to close and the sponge to pulse",
-                [](LevelScreen1& l) { return !l.nailPopupBack->isVisible() && l.spongeStage; });
+        steps.waitFor(
+            play, "the last nail popup to close and the sponge to pulse",
+            [](LevelScreen1& l) { return !l.nailPopupBack->isVisible() && l.spongeStage; });
         play.wait(0.3, "the sponge to pulse a little");
         play.screenshot("level1_nails_closed");
     }
 }
 
-// Rubs around the one spot where the sponge covers all four patches.
-std::vector<Vec2> rubAround(Vec2 spot, int rubs) {
-    std::vector<Vec2> points;
-    for (int i = 0; i < rubs; ++i) {
-        const float d = (i % 2) ? 4.0f : -4.0f;
-        points.push_back(spot + Vec2{d, -d});
-    }
-    return points;
-}
-
+// The sponge rubs around the one spot where it covers all four patches.
 void playSponge(Autoplay& play) {
-    stroke(
+    steps.stroke(
         play, "the sponge picked up and rubbed over the dirty patches",
         [](LevelScreen1& l) {
             std::vector<Vec2> points =
@@ -170,13 +153,13 @@ void playSponge(Autoplay& play) {
         },
         Stroke{true, false});
     play.screenshot("level1_sponge_rubbing");
-    stroke(
+    steps.stroke(
         play, "the sponge rubbed on until every patch is gone",
         [](LevelScreen1& l) {
             return rubAround(l.scaling().at({490, 600}), 60);
         },
         Stroke{false, true});
-    waitFor(play, "all four dirty patches washed off", [](LevelScreen1& l) {
+    steps.waitFor(play, "all four dirty patches washed off", [](LevelScreen1& l) {
         return l.dirtDone[0] == 1 && l.dirtDone[1] == 1 && l.dirtDone[2] == 1 && l.dirtDone[3] == 1;
     });
     play.screenshot("level1_sponge_done");
@@ -185,18 +168,14 @@ void playSponge(Autoplay& play) {
 }  // namespace
 
 void appendLevel1Script(Autoplay& play) {
-    play.waitUntil("its first frame on screen", [] {
-        return autoplay::currentLevel<LevelScreen1>() != nullptr && !engine::director().isFading();
-    });
-    play.wait(0.5, "the settings column to fold");
+    steps.waitForFirstFrame(play);
     play.screenshot("level1_start");
     playLice(play);
     playKeys(play);
     playCollar(play);
     for (int k = 1; k <= 4; ++k) playLeg(play, k);
     playSponge(play);
-    waitFor(
-        play, "its complete popup to show", [](LevelScreen1& l) { return l.isCompleted(); }, 5.0);
+    steps.waitForComplete(play);
     play.screenshot("level1_complete");
 }
 

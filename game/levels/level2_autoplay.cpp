@@ -4,11 +4,9 @@
 // Every aim is read from the level at the moment the step runs (the sprites' positions on this
 // frame size, where each tool's tip sits from the finger), so the same script plays on any
 // device. Drags are strokes of many small moves, one per frame; taps are a touch down and up.
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/director.hpp"
 #include "game/autoplay.hpp"
 #include "game/levels/autoplay_steps.hpp"
 #include "game/levels/level2.hpp"
@@ -22,17 +20,7 @@ using L2 = LevelScreen2;
 using autoplay::Stroke;
 using autoplay::through;
 
-void stroke(Autoplay& play, std::string what, std::function<std::vector<Vec2>(L2&)> plan,
-            Stroke how = {}) {
-    autoplay::stroke<L2>(play, std::move(what), std::move(plan), how);
-}
-void tapOn(Autoplay& play, std::string what, std::function<Vec2(L2&)> where) {
-    autoplay::tapOn<L2>(play, std::move(what), std::move(where));
-}
-void waitFor(Autoplay& play, std::string what, std::function<bool(L2&)> condition,
-             double timeout = 10.0) {
-    autoplay::waitFor<L2>(play, std::move(what), std::move(condition), timeout);
-}
+constexpr autoplay::Steps<L2> steps;
 
 // `n` small rubs either side of one spot, one design unit each way.
 void rubAround(std::vector<Vec2>& points, const L2& l, Vec2 spot, int n) {
@@ -67,12 +55,12 @@ bool allOne(const int (&done)[N]) {
 }
 
 void playFaceAndTartar(Autoplay& play) {
-    tapOn(play, "the closed face tapped", [](L2& l) { return l.lionClosedFace->position(); });
-    waitFor(play, "the mouth to open and the tartar brush to pulse",
-            [](L2& l) { return l.tartarStage; });
+    steps.tapOn(play, "the closed face tapped", [](L2& l) { return l.lionClosedFace->position(); });
+    steps.waitFor(play, "the mouth to open and the tartar brush to pulse",
+                  [](L2& l) { return l.tartarStage; });
     play.wait(0.3, "the brush to pulse a little");
     play.screenshot("level2_open_mouth");
-    stroke(
+    steps.stroke(
         play, "the tartar brush rubbed over the lower tartar",
         [](L2& l) {
             return fromIconThrough(l, l.tartarBrushIcon,
@@ -80,7 +68,7 @@ void playFaceAndTartar(Autoplay& play) {
         },
         Stroke{true, false});
     play.screenshot("level2_tartar_brushing");
-    stroke(
+    steps.stroke(
         play, "the tartar brush rubbed on over the upper tartar",
         [](L2& l) {
             std::vector<Vec2> points{l.touchPoint};
@@ -91,60 +79,62 @@ void playFaceAndTartar(Autoplay& play) {
             return points;
         },
         Stroke{false, true});
-    waitFor(play, "every tartar spot gone and the food remover pulsing",
-            [](L2& l) { return allOne(l.tartarCleaned) && l.foodStage; });
+    steps.waitFor(play, "every tartar spot gone and the food remover pulsing",
+                  [](L2& l) { return allOne(l.tartarCleaned) && l.foodStage; });
     play.wait(1.1, "the sparkles to burst");
     play.screenshot("level2_tartar_gone");
 }
 
 void playFood(Autoplay& play) {
-    stroke(play, "the food remover swept over the three food bits", [](L2& l) {
+    steps.stroke(play, "the food remover swept over the three food bits", [](L2& l) {
         std::vector<Vec2> aims;
         for (int k = 0; k < 3; ++k) aims.push_back(l.fingerFor(L2::kFoodRemoverCode, l.foodBit(k)));
         return fromIconThrough(l, l.foodRemoverIcon, aims, 12);
     });
-    waitFor(play, "every food bit gone and the forceps pulsing",
-            [](L2& l) { return allOne(l.foodRemoved) && l.forcepsStage; });
+    steps.waitFor(play, "every food bit gone and the forceps pulsing",
+                  [](L2& l) { return allOne(l.foodRemoved) && l.forcepsStage; });
     play.wait(1.0, "the food to drop away");
     play.screenshot("level2_food_gone");
 }
 
 void playTeeth(Autoplay& play) {
-    stroke(play, "the forceps onto the two bad teeth", [](L2& l) {
+    steps.stroke(play, "the forceps onto the two bad teeth", [](L2& l) {
         return fromIconThrough(l, l.forcepsIcon,
                                {l.fingerFor(L2::kForcepsCode, l.badTooth(0)),
                                 l.fingerFor(L2::kForcepsCode, l.badTooth(1))},
                                6);
     });
-    waitFor(play, "both bad teeth out and the plate of new teeth shown",
-            [](L2& l) { return allOne(l.badToothPulled) && l.plateStage; });
+    steps.waitFor(play, "both bad teeth out and the plate of new teeth shown",
+                  [](L2& l) { return allOne(l.badToothPulled) && l.plateStage; });
     play.wait(1.0, "the bad teeth to drop away");
     play.screenshot("level2_bad_teeth_out");
-    tapOn(play, "the new upper tooth tapped", [](L2& l) { return l.spareUpTooth->position(); });
+    steps.tapOn(play, "the new upper tooth tapped",
+                [](L2& l) { return l.spareUpTooth->position(); });
     play.wait(0.3, "the tooth to fly");
-    tapOn(play, "the new lower tooth tapped", [](L2& l) { return l.spareDownTooth->position(); });
-    waitFor(play, "both new teeth in and the filling tool pulsing",
-            [](L2& l) { return l.fillingStage1; });
+    steps.tapOn(play, "the new lower tooth tapped",
+                [](L2& l) { return l.spareDownTooth->position(); });
+    steps.waitFor(play, "both new teeth in and the filling tool pulsing",
+                  [](L2& l) { return l.fillingStage1; });
     play.wait(1.0, "the plate to slide away");
     play.screenshot("level2_new_teeth_in");
 }
 
 void playFilling(Autoplay& play, int n) {
     const std::string name = "cavity " + std::to_string(n);
-    stroke(play, "the filling tool onto " + name, [n](L2& l) {
+    steps.stroke(play, "the filling tool onto " + name, [n](L2& l) {
         return fromIconThrough(l, l.fillingToolIcon, {l.fingerFor(L2::kFillingCode1, l.cavity(n))},
                                2);
     });
-    waitFor(play, "the filling close-up of " + name + " to show",
-            [n](L2& l) { return l.fillingFront(n)->isVisible(); });
+    steps.waitFor(play, "the filling close-up of " + name + " to show",
+                  [n](L2& l) { return l.fillingFront(n)->isVisible(); });
     play.wait(0.6, "the bubbles to rise");
     play.screenshot("level2_filling" + std::to_string(n));
-    waitFor(play, "the close-up of " + name + " to drop and the tooth to be repaired",
-            [n](L2& l) { return !l.cavity(n)->isVisible(); });
+    steps.waitFor(play, "the close-up of " + name + " to drop and the tooth to be repaired",
+                  [n](L2& l) { return !l.cavity(n)->isVisible(); });
 }
 
 void playWhitening(Autoplay& play) {
-    stroke(
+    steps.stroke(
         play, "the whitening brush rubbed over the eight stains",
         [](L2& l) {
             return fromIconThrough(l, l.whiteningBrushIcon,
@@ -155,10 +145,10 @@ void playWhitening(Autoplay& play) {
         },
         Stroke{true, false});
     play.screenshot("level2_whitening");
-    stroke(
+    steps.stroke(
         play, "the whitening brush lifted", [](L2& l) { return std::vector<Vec2>{l.touchPoint}; },
         Stroke{false, true});
-    waitFor(play, "every stain gone", [](L2& l) { return allOne(l.stainCleaned); });
+    steps.waitFor(play, "every stain gone", [](L2& l) { return allOne(l.stainCleaned); });
     play.wait(0.5, "the sparkles to burst");
     play.screenshot("level2_whitened");
 }
@@ -166,21 +156,18 @@ void playWhitening(Autoplay& play) {
 }  // namespace
 
 void appendLevel2Script(Autoplay& play) {
-    play.waitUntil("its first frame on screen", [] {
-        return autoplay::currentLevel<L2>() != nullptr && !engine::director().isFading();
-    });
-    play.wait(0.5, "the settings column to fold");
+    steps.waitForFirstFrame(play);
     play.screenshot("level2_start");
     playFaceAndTartar(play);
     playFood(play);
     playTeeth(play);
     playFilling(play, 1);
-    waitFor(play, "the filling tool to pulse for cavity 2", [](L2& l) { return l.fillingStage2; });
+    steps.waitFor(play, "the filling tool to pulse for cavity 2",
+                  [](L2& l) { return l.fillingStage2; });
     playFilling(play, 2);
-    waitFor(play, "the whitening brush to pulse", [](L2& l) { return l.whiteningStage; });
+    steps.waitFor(play, "the whitening brush to pulse", [](L2& l) { return l.whiteningStage; });
     playWhitening(play);
-    waitFor(
-        play, "its complete popup to show", [](L2& l) { return l.isCompleted(); }, 5.0);
+    steps.waitForComplete(play);
     // The whole run takes the popup's screenshot ("level2_complete") once it is up.
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.hpp"
 #include "game/autoplay.hpp"
 #include "game/levels/autoplay_steps.hpp"
 #include "game/levels/level3.hpp"
@@ -14,34 +13,15 @@ namespace {
 
 using engine::Vec2;
 using L3 = LevelScreen3;
+using autoplay::rubAround;
 using autoplay::Stroke;
 using autoplay::through;
 
-void stroke(Autoplay& play, std::string what, std::function<std::vector<Vec2>(L3&)> plan,
-            Stroke how = {}) {
-    autoplay::stroke<L3>(play, std::move(what), std::move(plan), how);
-}
-void tapOn(Autoplay& play, std::string what, std::function<Vec2(L3&)> where) {
-    autoplay::tapOn<L3>(play, std::move(what), std::move(where));
-}
-void waitFor(Autoplay& play, std::string what, std::function<bool(L3&)> condition,
-             double timeout = 10.0) {
-    autoplay::waitFor<L3>(play, std::move(what), std::move(condition), timeout);
-}
+constexpr autoplay::Steps<L3> steps;
 
 Vec2 middleOf(const engine::Node* node) {
     const engine::Rect box = node->boundingBox();
     return {box.midX(), box.midY()};
-}
-
-// Small rubs around one spot, `n` moves.
-std::vector<Vec2> rubAround(Vec2 spot, int n) {
-    std::vector<Vec2> points;
-    for (int i = 0; i < n; ++i) {
-        const float d = (i % 2) ? 4.0f : -4.0f;
-        points.push_back(spot + Vec2{d, -d});
-    }
-    return points;
 }
 
 // Where the finger rubs the shower and the drier: over the middle of the snake.
@@ -50,33 +30,36 @@ Vec2 overTheSnake(const L3& l) {
 }
 
 void playHammer(Autoplay& play) {
-    tapOn(play, "the hammer tapped on the panel", [](L3& l) { return middleOf(l.hammer); });
-    waitFor(play, "the hammer over the egg, ready to strike", [](L3& l) { return l.swingStage; });
+    steps.tapOn(play, "the hammer tapped on the panel", [](L3& l) { return middleOf(l.hammer); });
+    steps.waitFor(play, "the hammer over the egg, ready to strike",
+                  [](L3& l) { return l.swingStage; });
     play.screenshot("level3_hammer");
-    tapOn(play, "the hammer tapped to strike", [](L3& l) { return middleOf(l.hammer); });
-    waitFor(play, "the egg to break", [](L3& l) { return l.eggPart9->isVisible(); });
+    steps.tapOn(play, "the hammer tapped to strike", [](L3& l) { return middleOf(l.hammer); });
+    steps.waitFor(play, "the egg to break", [](L3& l) { return l.eggPart9->isVisible(); });
     play.wait(0.3, "the hammer to fly back");
     play.screenshot("level3_breaking");
-    waitFor(play, "the snake grown and the tweezers pulsing", [](L3& l) { return l.pickStage[0]; });
+    steps.waitFor(play, "the snake grown and the tweezers pulsing",
+                  [](L3& l) { return l.pickStage[0]; });
     play.screenshot("level3_snake");
 }
 
 void playPick(Autoplay& play, int r) {
     const std::string pick = "pick " + std::to_string(r);
-    stroke(play, "the tweezers' tip carrying the piece of " + pick + " onto the plate", [r](L3& l) {
-        const Vec2 piece = l.tweezersFingerFor(l.pickPiece(r)->position());
-        const Vec2 plate = l.tweezersFingerFor(l.plateRest());
-        std::vector<Vec2> points = through({l.tweezersIcon->position(), piece, plate}, 24);
-        // Held over the plate until it has slid in (the first pick brings it in 1 s).
-        for (Vec2 p : rubAround(points.back(), 50)) points.push_back(p);
-        return points;
-    });
+    steps.stroke(
+        play, "the tweezers' tip carrying the piece of " + pick + " onto the plate", [r](L3& l) {
+            const Vec2 piece = l.tweezersFingerFor(l.pickPiece(r)->position());
+            const Vec2 plate = l.tweezersFingerFor(l.plateRest());
+            std::vector<Vec2> points = through({l.tweezersIcon->position(), piece, plate}, 24);
+            // Held over the plate until it has slid in (the first pick brings it in 1 s).
+            for (Vec2 p : rubAround(points.back(), 50)) points.push_back(p);
+            return points;
+        });
     if (r < 9) {
-        waitFor(play, "the piece of " + pick + " on the plate",
-                [r](L3& l) { return l.pickStage[r]; });
+        steps.waitFor(play, "the piece of " + pick + " on the plate",
+                      [r](L3& l) { return l.pickStage[r]; });
     } else {
-        waitFor(play, "the last piece on the plate and the shower pulsing",
-                [](L3& l) { return l.showerStage; });
+        steps.waitFor(play, "the last piece on the plate and the shower pulsing",
+                      [](L3& l) { return l.showerStage; });
     }
 }
 
@@ -90,7 +73,7 @@ void playShell(Autoplay& play) {
 }
 
 void playShowerAndDrier(Autoplay& play) {
-    stroke(
+    steps.stroke(
         play, "the shower picked up and brought over the snake",
         [](L3& l) {
             std::vector<Vec2> points = through({l.showerIcon->position(), overTheSnake(l)}, 20);
@@ -99,46 +82,44 @@ void playShowerAndDrier(Autoplay& play) {
         },
         Stroke{true, false});
     play.screenshot("level3_shower");
-    stroke(
+    steps.stroke(
         play, "the shower rubbed on until the drops are full",
         [](L3& l) { return rubAround(overTheSnake(l), 140); }, Stroke{false, true});
-    waitFor(play, "the snake wet and the drier pulsing", [](L3& l) { return l.drierStage; });
-    stroke(play, "the drier blown over the snake until the drops are nearly gone", [](L3& l) {
+    steps.waitFor(play, "the snake wet and the drier pulsing", [](L3& l) { return l.drierStage; });
+    steps.stroke(play, "the drier blown over the snake until the drops are nearly gone", [](L3& l) {
         std::vector<Vec2> points = through({l.drierIcon->position(), overTheSnake(l)}, 20);
         for (Vec2 p : rubAround(overTheSnake(l), 240)) points.push_back(p);
         return points;
     });
-    waitFor(play, "the snake dry and the syringe pulsing", [](L3& l) { return l.injectionStage; });
+    steps.waitFor(play, "the snake dry and the syringe pulsing",
+                  [](L3& l) { return l.injectionStage; });
     play.wait(0.3, "the stars to burst");
     play.screenshot("level3_dried");
 }
 
 void playInjection(Autoplay& play) {
-    stroke(play, "the syringe dragged onto the injection spot", [](L3& l) {
+    steps.stroke(play, "the syringe dragged onto the injection spot", [](L3& l) {
         return through(
             {l.injectionIcon->position(), l.syringeFingerFor(l.injectionTarget->position())}, 30);
     });
-    waitFor(play, "the syringe resting on the snake", [](L3& l) { return l.syringeTapStage; });
+    steps.waitFor(play, "the syringe resting on the snake",
+                  [](L3& l) { return l.syringeTapStage; });
     play.screenshot("level3_syringe");
-    tapOn(play, "the syringe tapped", [](L3& l) { return l.injectionHand->position(); });
-    waitFor(play, "the syringe emptied", [](L3& l) { return l.injectionEmpty->isVisible(); });
+    steps.tapOn(play, "the syringe tapped", [](L3& l) { return l.injectionHand->position(); });
+    steps.waitFor(play, "the syringe emptied", [](L3& l) { return l.injectionEmpty->isVisible(); });
     play.screenshot("level3_injected");
 }
 
 }  // namespace
 
 void appendLevel3Script(Autoplay& play) {
-    play.waitUntil("its first frame on screen", [] {
-        return autoplay::currentLevel<L3>() != nullptr && !engine::director().isFading();
-    });
-    play.wait(0.5, "the settings column to fold");
+    steps.waitForFirstFrame(play);
     play.screenshot("level3_start");
     playHammer(play);
     playShell(play);
     playShowerAndDrier(play);
     playInjection(play);
-    waitFor(
-        play, "its complete popup to show", [](L3& l) { return l.isCompleted(); }, 5.0);
+    steps.waitForComplete(play);
     play.screenshot("level3_complete");
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.hpp"
 #include "game/autoplay.hpp"
 #include "game/levels/autoplay_steps.hpp"
 #include "game/levels/level4.hpp"
@@ -21,6 +20,8 @@ using L4 = LevelScreen4;
 using autoplay::Stroke;
 using autoplay::through;
 
+constexpr autoplay::Steps<L4> steps;
+
 // The middle of the gel layer: the pig's face, where the gel rubs and the tools' tips aim.
 Vec2 pigFace(const L4& l) {
     return l.scaling().at({461, 352});
@@ -31,14 +32,14 @@ Vec2 pigFace(const L4& l) {
 using FingerFor = Vec2 (L4::*)(Vec2) const;
 void tipOntoPig(Autoplay& play, const std::string& tool, engine::Sprite* L4::*icon,
                 FingerFor fingerFor, engine::Sprite* L4::*popupBack, const std::string& shot) {
-    autoplay::stroke<L4>(
+    steps.stroke(
         play, "the " + tool + "'s tip brought onto the pig",
         [=](L4& l) {
             return through({(l.*icon)->position(), (l.*fingerFor)(pigFace(l))}, 24);
         },
         Stroke{true, false});
-    autoplay::waitFor<L4>(play, "the " + tool + " close-up to open",
-                          [popupBack](L4& l) { return (l.*popupBack)->isVisible(); });
+    steps.waitFor(play, "the " + tool + " close-up to open",
+                  [popupBack](L4& l) { return (l.*popupBack)->isVisible(); });
     play.screenshot(shot);
 }
 
@@ -46,18 +47,18 @@ void tipOntoPig(Autoplay& play, const std::string& tool, engine::Sprite* L4::*ic
 // and the next tool pulsing.
 void closeCleared(Autoplay& play, const std::string& tool, bool L4::*armed,
                   engine::Sprite* L4::*button, const std::string& shot, bool L4::*nextStage) {
-    autoplay::waitFor<L4>(play, "the " + tool + " close-up's close button lit",
-                          [armed](L4& l) { return l.*armed; });
+    steps.waitFor(play, "the " + tool + " close-up's close button lit",
+                  [armed](L4& l) { return l.*armed; });
     play.wait(1.2, "the stars to burst");
     play.screenshot(shot);
-    autoplay::tapOn<L4>(play, "the " + tool + " close-up's close button tapped",
-                        [button](L4& l) { return (l.*button)->position(); });
-    autoplay::waitFor<L4>(play, "the next tool after the " + tool + " to pulse",
-                          [nextStage](L4& l) { return l.*nextStage; });
+    steps.tapOn(play, "the " + tool + " close-up's close button tapped",
+                [button](L4& l) { return (l.*button)->position(); });
+    steps.waitFor(play, "the next tool after the " + tool + " to pulse",
+                  [nextStage](L4& l) { return l.*nextStage; });
 }
 
 void playGel(Autoplay& play) {
-    autoplay::stroke<L4>(
+    steps.stroke(
         play, "the gel picked up and rubbed over the pig's face",
         [](L4& l) {
             std::vector<Vec2> points = through({l.gelIcon->position(), pigFace(l)}, 16);
@@ -69,26 +70,26 @@ void playGel(Autoplay& play) {
         },
         Stroke{true, false});
     play.screenshot("level4_gel");
-    autoplay::stroke<L4>(
+    steps.stroke(
         play, "the gel lifted", [](L4& l) { return std::vector<Vec2>{pigFace(l)}; },
         Stroke{false, true});
-    autoplay::waitFor<L4>(play, "the gel's stars and the magnet pulsing",
-                          [](L4& l) { return l.gelDone == 1 && l.magnetStage; });
+    steps.waitFor(play, "the gel's stars and the magnet pulsing",
+                  [](L4& l) { return l.gelDone == 1 && l.magnetStage; });
     play.wait(0.4, "the stars to burst");
     play.screenshot("level4_gel_done");
 }
 
 void playMagnet(Autoplay& play) {
-    autoplay::stroke<L4>(play, "the magnet dragged onto the pig", [](L4& l) {
+    steps.stroke(play, "the magnet dragged onto the pig", [](L4& l) {
         return through({l.magnetIcon->position(), pigFace(l)}, 24);
     });
-    autoplay::waitFor<L4>(play, "the magnet close-up to open",
-                          [](L4& l) { return l.magnetPopupBack->isVisible(); });
+    steps.waitFor(play, "the magnet close-up to open",
+                  [](L4& l) { return l.magnetPopupBack->isVisible(); });
     play.wait(0.3, "the arrow to bob");
     play.screenshot("level4_magnet_open");
     for (int k = 1; k <= 5; ++k) {
-        autoplay::tapOn<L4>(play, "magnet piece " + std::to_string(k) + " tapped",
-                            [k](L4& l) { return l.magnetDirt(k)->position(); });
+        steps.tapOn(play, "magnet piece " + std::to_string(k) + " tapped",
+                    [k](L4& l) { return l.magnetDirt(k)->position(); });
         play.wait(0.3, "the piece to shrink away");
     }
     closeCleared(play, "magnet", &L4::magnetCloseArmed, &L4::magnetPopupClose,
@@ -98,7 +99,7 @@ void playMagnet(Autoplay& play) {
 void playRemover(Autoplay& play) {
     tipOntoPig(play, "dirt remover", &L4::removerIcon, &L4::removerFingerFor, &L4::removerPopupBack,
                "level4_remover_open");
-    autoplay::stroke<L4>(
+    steps.stroke(
         play, "the tip scraped over the nine pieces",
         [](L4& l) {
             std::vector<Vec2> waypoints{l.removerFingerFor(pigFace(l))};
@@ -116,7 +117,7 @@ void playTweezers(Autoplay& play) {
                "level4_tweezers_open");
     // One piece at a time, each stroke planned when it starts (the row fills as pieces go).
     for (int k = 1; k <= 6; ++k) {
-        autoplay::stroke<L4>(
+        steps.stroke(
             play, "tweezers piece " + std::to_string(k) + " picked",
             [k](L4& l) {
                 return through({l.tweezersFingerFor(l.tweezersProbe->position()),
@@ -145,11 +146,11 @@ void chaseGerms(Autoplay& play) {
 }
 
 void playDrier(Autoplay& play) {
-    autoplay::tapOn<L4>(play, "the drier touched", [](L4& l) { return l.drierIcon->position(); });
-    autoplay::waitFor<L4>(play, "the throat close-up to open",
-                          [](L4& l) { return l.drierPopupBack->isVisible(); });
+    steps.tapOn(play, "the drier touched", [](L4& l) { return l.drierIcon->position(); });
+    steps.waitFor(play, "the throat close-up to open",
+                  [](L4& l) { return l.drierPopupBack->isVisible(); });
     play.wait(0.5, "the germs to wander");
-    autoplay::stroke<L4>(
+    steps.stroke(
         play, "the drier picked up again over the throat",
         [](L4& l) {
             return through({l.drierIcon->position(), l.drierFingerFor(l.scaling().at({384, 420}))},
@@ -158,37 +159,33 @@ void playDrier(Autoplay& play) {
         Stroke{true, false});
     play.screenshot("level4_germs");
     chaseGerms(play);
-    autoplay::stroke<L4>(
+    steps.stroke(
         play, "the drier lifted",
         [](L4& l) {
             return std::vector<Vec2>{l.drierFingerFor(l.scaling().at({384, 420}))};
         },
         Stroke{false, true});
-    autoplay::waitFor<L4>(play, "the five germs blown away and the close button lit",
-                          [](L4& l) { return l.drierCloseArmed; });
+    steps.waitFor(play, "the five germs blown away and the close button lit",
+                  [](L4& l) { return l.drierCloseArmed; });
     play.wait(1.2, "the germs to fade and the stars to burst");
     play.screenshot("level4_germs_gone");
-    autoplay::tapOn<L4>(play, "the throat close-up's close button tapped",
-                        [](L4& l) { return l.drierPopupClose->position(); });
-    autoplay::waitFor<L4>(play, "the happy pig", [](L4& l) { return l.happyPig->isVisible(); });
+    steps.tapOn(play, "the throat close-up's close button tapped",
+                [](L4& l) { return l.drierPopupClose->position(); });
+    steps.waitFor(play, "the happy pig", [](L4& l) { return l.happyPig->isVisible(); });
     play.screenshot("level4_happy_pig");
 }
 
 }  // namespace
 
 void appendLevel4Script(Autoplay& play) {
-    play.waitUntil("its first frame on screen", [] {
-        return autoplay::currentLevel<L4>() != nullptr && !engine::director().isFading();
-    });
-    play.wait(0.5, "the settings column to fold");
+    steps.waitForFirstFrame(play);
     play.screenshot("level4_start");
     playGel(play);
     playMagnet(play);
     playRemover(play);
     playTweezers(play);
     playDrier(play);
-    autoplay::waitFor<L4>(
-        play, "its complete popup to show", [](L4& l) { return l.isCompleted(); }, 5.0);
+    steps.waitForComplete(play);
     play.screenshot("level4_complete");
 }
 
