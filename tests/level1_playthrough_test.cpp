@@ -5,25 +5,20 @@
 #include "engine/pictures.hpp"
 #include "game/autoplay.hpp"
 #include "level1_fixture.hpp"
+#include "support/playthrough.hpp"
 
 namespace {
 
 using test::Level1;
 
-struct Frame {
-    const char* name;
-    engine::Size px;
-};
-
-class Level1Playthrough : public ::testing::TestWithParam<Frame> {};
+class Level1Playthrough : public ::testing::TestWithParam<test::ShippedFrame> {};
 
 TEST_P(Level1Playthrough, EveryStageInTurnThenTheCompletePopup) {
     Level1 t(GetParam().px);
     auto* L = t.level;
     ASSERT_NE(L, nullptr);
     // The real pictures, not stand-ins: their sizes decide every hit below.
-    for (const char* name : {"L1_lice1.png", "Comb.png", "dott_sprite.png", "sponge1.png"})
-        ASSERT_TRUE(engine::pictures().get(name)->found) << name;
+    ASSERT_TRUE(test::realPictures({"L1_lice1.png", "Comb.png", "dott_sprite.png", "sponge1.png"}));
     EXPECT_EQ(L->louse1->contentSize(), engine::pictures().get("L1_lice1.png")->size);
 
     t.openLicePopup();
@@ -79,26 +74,15 @@ TEST_P(Level1Playthrough, TheAutoplayScriptReachesTheCompletePopup) {
     Level1 t(GetParam().px);
     game::Autoplay play;
     game::appendLevel1Script(play);
-    ASSERT_FALSE(play.finished());
     int frames = 0;
-    while (!play.finished() && !play.stuck() && frames < 60 * 600) {
-        play.update(test::kFrame);
-        t.h.step();
-        ++frames;
-    }
-    ASSERT_FALSE(play.stuck()) << play.waitingFor();
-    ASSERT_TRUE(play.finished());
+    ASSERT_TRUE(test::playsToTheEnd(play, t.h, frames));
     EXPECT_GT(frames, 60 * 15) << "a child's pace: the level takes a while";
     EXPECT_TRUE(t.level->isCompleted());
     for (int n = 0; n < 4; ++n) EXPECT_EQ(t.level->dirtDone[n], 1);
     EXPECT_TRUE(t.h.audio().loopsSounding().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Level1Playthrough,
-                         ::testing::Values(Frame{"tablet768x1024", {768, 1024}},
-                                           Frame{"phone1080x1920", {1080, 1920}},
-                                           Frame{"tablet1536x2048", {1536, 2048}},
-                                           Frame{"phone1080x2400", {1080, 2400}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, Level1Playthrough, ::testing::ValuesIn(test::kShippedFrames),
+                         test::ShippedFrameName());
 
 }  // namespace

@@ -2,29 +2,24 @@
 // pictures' sizes, on the phone and tablet frames the game ships for.
 #include <gtest/gtest.h>
 
-#include "engine/pictures.hpp"
 #include "game/autoplay.hpp"
 #include "level3_fixture.hpp"
+#include "support/playthrough.hpp"
 
 namespace {
 
 using test::Level3;
 
-struct Frame {
-    const char* name;
-    engine::Size px;
-};
-
-class Level3Playthrough : public ::testing::TestWithParam<Frame> {};
+class Level3Playthrough : public ::testing::TestWithParam<test::ShippedFrame> {};
 
 TEST_P(Level3Playthrough, EveryStageInTurnThenTheCompletePopup) {
     Level3 t(GetParam().px);
     auto* L = t.level;
     ASSERT_NE(L, nullptr);
     // The real pictures, not stand-ins: their sizes decide every hit below.
-    for (const char* name : {"L3_sanck.png", "L3_hammer.png", "TwzrPLat.png", "dott_sprite.png",
-                             "L3_broken_egg_parts_01.png", "L3_injection_full.png"})
-        ASSERT_TRUE(engine::pictures().get(name)->found) << name;
+    ASSERT_TRUE(
+        test::realPictures({"L3_sanck.png", "L3_hammer.png", "TwzrPLat.png", "dott_sprite.png",
+                            "L3_broken_egg_parts_01.png", "L3_injection_full.png"}));
 
     t.hatch();
     ASSERT_FALSE(L->egg->isVisible()) << "the egg broke";
@@ -64,26 +59,15 @@ TEST_P(Level3Playthrough, TheAutoplayScriptReachesTheCompletePopup) {
     Level3 t(GetParam().px);
     game::Autoplay play;
     game::appendLevel3Script(play);
-    ASSERT_FALSE(play.finished());
     int frames = 0;
-    while (!play.finished() && !play.stuck() && frames < 60 * 600) {
-        play.update(test::kFrame);
-        t.h.step();
-        ++frames;
-    }
-    ASSERT_FALSE(play.stuck()) << play.waitingFor();
-    ASSERT_TRUE(play.finished());
+    ASSERT_TRUE(test::playsToTheEnd(play, t.h, frames));
     EXPECT_GT(frames, 60 * 15) << "a child's pace: the level takes a while";
     EXPECT_TRUE(t.level->isCompleted());
     EXPECT_EQ(t.level->injectionPlaced, 1);
     EXPECT_TRUE(t.h.audio().loopsSounding().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Level3Playthrough,
-                         ::testing::Values(Frame{"tablet768x1024", {768, 1024}},
-                                           Frame{"phone1080x1920", {1080, 1920}},
-                                           Frame{"tablet1536x2048", {1536, 2048}},
-                                           Frame{"phone1080x2400", {1080, 2400}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, Level3Playthrough, ::testing::ValuesIn(test::kShippedFrames),
+                         test::ShippedFrameName());
 
 }  // namespace

@@ -2,29 +2,24 @@
 // pictures' sizes, on the phone and tablet frames the game ships for.
 #include <gtest/gtest.h>
 
-#include "engine/pictures.hpp"
 #include "game/autoplay.hpp"
 #include "level5_fixture.hpp"
+#include "support/playthrough.hpp"
 
 namespace {
 
 using test::Level5;
 
-struct Frame {
-    const char* name;
-    engine::Size px;
-};
-
-class Level5Playthrough : public ::testing::TestWithParam<Frame> {};
+class Level5Playthrough : public ::testing::TestWithParam<test::ShippedFrame> {};
 
 TEST_P(Level5Playthrough, EveryStageInTurnThenThePopupWithoutNext) {
     Level5 t(GetParam().px);
     auto* L = t.level;
     ASSERT_NE(L, nullptr);
     // The real pictures, not stand-ins: their sizes decide every hit below.
-    for (const char* name : {"L5_eye_drop_01.png", "dott_sprite.png", "L5_sponge1.png",
-                             "L5_eyes_part_01.png", "L5_dirty_part_07.png", "L5_dirty_part_01.png"})
-        ASSERT_TRUE(engine::pictures().get(name)->found) << name;
+    ASSERT_TRUE(test::realPictures({"L5_eye_drop_01.png", "dott_sprite.png", "L5_sponge1.png",
+                                    "L5_eyes_part_01.png", "L5_dirty_part_07.png",
+                                    "L5_dirty_part_01.png"}));
 
     t.fillBothDrops();
     ASSERT_EQ(L->leftDropDone + L->rightDropDone, 2);
@@ -65,13 +60,7 @@ TEST_P(Level5Playthrough, TheAutoplayScriptReachesTheCompletePopup) {
     game::Autoplay play;
     game::appendLevel5Script(play);
     int frames = 0;
-    while (!play.finished() && !play.stuck() && frames < 60 * 600) {
-        play.update(test::kFrame);
-        t.h.step();
-        ++frames;
-    }
-    ASSERT_FALSE(play.stuck()) << play.waitingFor();
-    ASSERT_TRUE(play.finished());
+    ASSERT_TRUE(test::playsToTheEnd(play, t.h, frames));
     EXPECT_TRUE(t.level->isCompleted());
     for (int k = 0; k < 6; ++k) EXPECT_EQ(t.level->bodyDirtBlown[k], 1);
     EXPECT_TRUE(t.loops().empty());
@@ -80,11 +69,7 @@ TEST_P(Level5Playthrough, TheAutoplayScriptReachesTheCompletePopup) {
     EXPECT_LT(frames, 60 * 120);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Level5Playthrough,
-                         ::testing::Values(Frame{"tablet768x1024", {768, 1024}},
-                                           Frame{"phone1080x1920", {1080, 1920}},
-                                           Frame{"tablet1536x2048", {1536, 2048}},
-                                           Frame{"phone1080x2400", {1080, 2400}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, Level5Playthrough, ::testing::ValuesIn(test::kShippedFrames),
+                         test::ShippedFrameName());
 
 }  // namespace
