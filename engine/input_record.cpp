@@ -1,7 +1,9 @@
 #include "engine/input_record.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -124,8 +126,14 @@ bool readNumber(std::string_view word, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Floats through strtof: the web build's standard library has no float from_chars.
 bool readCoordinate(std::string_view word, float& out) {
-    return readNumber(word, out) && std::isfinite(out);
+    if (word.empty() || word.size() > 64 || std::isspace(static_cast<unsigned char>(word[0])))
+        return false;
+    const std::string text(word);
+    char* end = nullptr;
+    out = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out);
 }
 
 bool readSize(std::string_view word, Size& out) {
