@@ -46,21 +46,17 @@ void Node::adoptChild(std::unique_ptr<Node> child, int z) {
     raw->parent_ = this;
     raw->z_ = z;
     raw->arrival_ = nextArrival();
+    // The newest arrival sorts after every sibling of its z or lower: usually it simply goes last.
+    if (!children_.empty() && children_.back()->z_ > z) childrenUnsorted_ = true;
     children_.push_back(std::move(child));
-    sortChild(raw);
 }
 
-// Keeps children sorted by (z, arrival) with one insertion step, so walks never sort.
-void Node::sortChild(Node* child) {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [child](const std::unique_ptr<Node>& c) { return c.get() == child; });
-    std::unique_ptr<Node> owned = std::move(*it);
-    children_.erase(it);
-    auto pos =
-        std::find_if(children_.begin(), children_.end(), [child](const std::unique_ptr<Node>& c) {
-            return c->z_ > child->z_ || (c->z_ == child->z_ && c->arrival_ > child->arrival_);
-        });
-    children_.insert(pos, std::move(owned));
+void Node::sortChildren() const {
+    std::sort(children_.begin(), children_.end(),
+              [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
+                  return a->z_ < b->z_ || (a->z_ == b->z_ && a->arrival_ < b->arrival_);
+              });
+    childrenUnsorted_ = false;
 }
 
 std::unique_ptr<Node> Node::removeFromParent() {
@@ -78,7 +74,7 @@ void Node::setLocalZOrder(int z) {
     if (z == z_) return;
     z_ = z;
     arrival_ = nextArrival();
-    if (parent_) parent_->sortChild(this);
+    if (parent_) parent_->childrenUnsorted_ = true;
 }
 
 Scene* Node::scene() {

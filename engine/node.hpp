@@ -54,7 +54,10 @@ class Node {
 
     Node* parent() const { return parent_; }
     // Children in drawing order (ascending z, then order of arrival).
-    const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+    const std::vector<std::unique_ptr<Node>>& children() const {
+        if (childrenUnsorted_) sortChildren();
+        return children_;
+    }
     // The scene this node is part of, or null.
     Scene* scene();
 
@@ -141,10 +144,13 @@ class Node {
         (static_cast<T*>(target)->*method)(elapsed);
     }
     void adoptChild(std::unique_ptr<Node> child, int z);
-    void sortChild(Node* child);
+    void sortChildren() const;
 
     Node* parent_ = nullptr;
-    std::vector<std::unique_ptr<Node>> children_;
+    // Kept in drawing order; a child that arrives out of order (or is reordered) only marks the
+    // list, which is sorted once when it is next read, so building a big tree stays linear.
+    mutable std::vector<std::unique_ptr<Node>> children_;
+    mutable bool childrenUnsorted_ = false;
     Vec2 position_;
     Vec2 anchor_;
     float scaleX_ = 1.0f;

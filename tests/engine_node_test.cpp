@@ -2,6 +2,7 @@
 // transforms for the container nodes, and ownership through re-parenting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/action.hpp"
@@ -130,6 +131,39 @@ TEST_F(Nodes, ChildrenDrawInAscendingZThenCreationOrder) {
     EXPECT_EQ(kids[1].get(), hair);
     EXPECT_EQ(kids[2].get(), louse3);
     EXPECT_EQ(kids[3].get(), top);
+}
+
+// Children arriving in any z order, read in between, reordered and removed, always come back
+// sorted by z and then by arrival (or reorder), as a level built piece by piece expects.
+TEST_F(Nodes, ABigMixedTreeKeepsZThenArrivalThroughReadsReordersAndRemovals) {
+    std::vector<std::pair<int, engine::Node*>> expected;  // (z, node) in arrival order
+    for (int i = 0; i < 500; ++i) {
+        const int z = (i * 37) % 11 - 3;
+        expected.push_back({z, sprite(10, 10, {}, z)});
+        if (i % 97 == 0) (void)layer->children();  // a read in the middle sorts what is there
+    }
+    // Reordered nodes count as the newest arrival of their new z.
+    for (int k : {3, 250, 499}) {
+        engine::Node* n = expected[size_t(k)].second;
+        n->setLocalZOrder(5);
+        expected.erase(expected.begin() + k);
+        expected.push_back({5, n});
+    }
+    std::unique_ptr<engine::Node> taken = expected[10].second->removeFromParent();
+    expected.erase(expected.begin() + 10);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const auto& kids = layer->children();
+    ASSERT_EQ(kids.size(), expected.size());
+    for (size_t i = 0; i < kids.size(); ++i)
+        ASSERT_EQ(kids[i].get(), expected[i].second) << "child " << i;
+    // Taken out and given back, a node goes after everything at its z.
+    engine::Node* back = layer->addChild(std::move(taken), 2);
+    const auto& again = layer->children();
+    auto lastAtTwo = std::find_if(again.rbegin(), again.rend(),
+                                  [](const auto& c) { return c->localZOrder() == 2; });
+    EXPECT_EQ(lastAtTwo->get(), back);
 }
 
 TEST_F(Nodes, NegativeZDrawsBeforeTheParentButIsKeptNegative) {
