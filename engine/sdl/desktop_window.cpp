@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/director.hpp"
 #include "engine/log.hpp"
+#include "engine/pictures.hpp"
+#include "engine/scene.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
+#include "engine/sdl/picture_decoder.hpp"
 #include "engine/sdl/scene_renderer.hpp"
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/view.hpp"
@@ -40,6 +44,13 @@ SDL_Point fittedWindowSize(Size frame) {
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std::string& title) {
     applyContextAttributes();
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+    // The first screen's pictures decode while the window and its renderer are being made.
+    w->decoder_ = std::make_unique<PictureDecoder>();
+    const int pictureScale = pictureScaleForView();
+    if (const Node* first = director().runningScene())
+        SceneRenderer::forEachPicture(*first, [&](const Picture* p) {
+            if (p && p->found) w->decoder_->request(TextureCache::fileFor(p->name, pictureScale));
+        });
     const SDL_Point size = fittedWindowSize(view.frameSize());
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   size.x, size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -60,7 +71,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
         w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     // Linear scaling is free on a GPU; the software renderer pays for it on every frame.
     const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    w->textures_ = std::make_unique<TextureCache>(w->renderer_, pictureScaleForView(), !software);
+    w->textures_ =
+        std::make_unique<TextureCache>(w->renderer_, pictureScale, !software, w->decoder_.get());
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, *w->textures_);
     return w;
 }
@@ -68,6 +80,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
 DesktopWindow::~DesktopWindow() {
     scene_.reset();
     textures_.reset();
+    decoder_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
 }

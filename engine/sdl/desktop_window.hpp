@@ -12,8 +12,10 @@
 //   auto window = engine::sdl::DesktopWindow::open(*engine::director().view(), "Tiny Vet");
 //   window->draw(); window->present();
 //
-// The window owns its SDL window, renderer, texture cache and scene renderer. SDL video must be
-// initialised before open() and stay so while the window lives.
+// The pictures of the scene running when the window opens start decoding on a worker thread
+// before the renderer is made, and later screens' pictures decode there ahead of their first
+// frame. The window owns its SDL window, renderer, picture decoder, texture cache and scene
+// renderer. SDL video must be initialised before open() and stay so while the window lives.
 #pragma once
 
 #include <SDL.h>
@@ -31,6 +33,7 @@ namespace engine::sdl {
 
 class TextureCache;
 class SceneRenderer;
+class PictureDecoder;
 
 class DesktopWindow {
   public:
@@ -60,6 +63,7 @@ class DesktopWindow {
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<PictureDecoder> decoder_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<SceneRenderer> scene_;
     bool vsync_ = false;

@@ -62,6 +62,8 @@ void SceneRenderer::beginFrame() {
 }
 
 void SceneRenderer::drawFrame() {
+    textures_.nextFrame();
+    prefetchRunningScene();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -85,6 +87,33 @@ void SceneRenderer::drawFrame() {
         SDL_RenderFillRectF(renderer_, &frame_);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    textures_.uploadDecoded(kUploadSecondsPerFrame);
+}
+
+// A scene that has just arrived has every picture in its tree decoded on the decoder's thread
+// while the fade still shows the old one, and uploaded a few at a time after each frame.
+void SceneRenderer::prefetchRunningScene() {
+    const Node* running = director().runningScene();
+    if (!running || running == prefetched_) return;
+    prefetched_ = running;
+    prefetchTree(*running);
+}
+
+void SceneRenderer::prefetchTree(const Node& root) {
+    forEachPicture(root, [this](const Picture* picture) { textures_.prefetch(picture); });
+}
+
+void SceneRenderer::forEachPicture(const Node& node,
+                                   const std::function<void(const Picture*)>& fn) {
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+        fn(sprite->picture());
+    } else if (const auto* button = dynamic_cast<const ImageButton*>(&node)) {
+        fn(button->normalPicture());
+        fn(button->pressedPicture());
+    } else if (const auto* emitter = dynamic_cast<const Emitter*>(&node)) {
+        fn(emitter->texture());
+    }
+    for (const auto& child : node.children()) forEachPicture(*child, fn);
 }
 
 void SceneRenderer::drawTree(const Node& root) {
@@ -127,7 +156,7 @@ void SceneRenderer::drawPicture(const Picture* picture, const Affine& world, int
     if (w <= 0 || h <= 0) return;
     SDL_Texture* texture = textures_.get(picture);
     if (!texture) return;
-    drawQuad(texture, designToOutput_ * world, w, h, opacity);
+    drawQuad(texture, designToOutput_ * world, w, h, opacity, textures_.isOpaque(texture));
 }
 
 bool SceneRenderer::onScreen(float minX, float minY, float maxX, float maxY) const {
@@ -137,7 +166,10 @@ bool SceneRenderer::onScreen(float minX, float minY, float maxX, float maxY) con
 
 // Draws a w x h picture whose content space maps to output pixels through `t`. A picture that is
 // only scaled, rotated or mirrored goes through SDL_RenderCopyExF; a skewed one through a quad.
-void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, float h, int opacity) {
+// An opaque picture drawn upright at full opacity is copied without blending (the same pixels,
+// far cheaper in the software renderer); anything else blends.
+void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, float h, int opacity,
+                             bool opaque) {
     // The texture's top-left corner is the content point (0, h); its rows run down to (0, 0).
     const Vec2 topLeft = t.apply({0, h});
     const float ax = t.a * w, ay = t.b * w;    // along a texture row
@@ -161,6 +193,7 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
             {{topLeft.x + dx, topLeft.y + dy}, c, {0, 1}},
         };
         static constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(texture, 255);
         SDL_RenderGeometry(renderer_, texture, quad, 4, kQuadIndices, 6);
         return;
@@ -169,6 +202,9 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
     const bool mirrored = ax * dy - ay * dx < 0;
     const float cx = topLeft.x + (ax + dx) * 0.5f, cy = topLeft.y + (ay + dy) * 0.5f;
     const SDL_FRect dst{cx - widthPx * 0.5f, cy - heightPx * 0.5f, widthPx, heightPx};
+    const bool upright = std::fabs(angle) < 1e-3f;
+    SDL_SetTextureBlendMode(
+        texture, opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, alpha);
     SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, double(angle), nullptr,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
@@ -203,6 +239,7 @@ void SceneRenderer::drawParticles(const Emitter& emitter, const Affine& parentWo
         for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
     }
     if (indices_.empty()) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                        int(indices_.size()));

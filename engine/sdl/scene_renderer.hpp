@@ -7,7 +7,11 @@
 // children into an offscreen target and then through its displaced mesh. A fade shows the old
 // scene darkening to black for its first half and the new one coming up from black after.
 // Design units become pixels through the view (scale, viewportX, y flipped) and the frame is
-// letterboxed into the renderer's output. The renderer only reads the scene graph.
+// letterboxed into the renderer's output. Opaque pictures drawn upright at full opacity are
+// copied without blending. When a new scene starts running, every picture in its tree is asked
+// for ahead (TextureCache::prefetch), and after each frame a few milliseconds go to uploading
+// what has been decoded, so the frame that first shows a screen does not stall on decoding.
+// The renderer only reads the scene graph.
 //
 //   engine::sdl::TextureCache textures(sdlRenderer);
 //   engine::sdl::SceneRenderer scene(sdlRenderer, textures);
@@ -19,6 +23,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/geometry.hpp"
@@ -50,6 +55,10 @@ class SceneRenderer {
     void beginFrame();
     void drawTree(const Node& root);
 
+    // Calls `fn` with every picture a tree can show: sprites', both faces of image buttons,
+    // emitters' particles (null and missing pictures included; `fn` sorts them out).
+    static void forEachPicture(const Node& root, const std::function<void(const Picture*)>& fn);
+
     // Where the frame lands in the output, in output pixels (valid after beginFrame).
     SDL_FRect frameRect() const { return frame_; }
     // Output pixels per design unit (valid after beginFrame).
@@ -59,15 +68,22 @@ class SceneRenderer {
     void visit(const Node& node, const Affine& world);
     void drawSelf(const Node& node, const Affine& world);
     void drawPicture(const Picture* picture, const Affine& world, int opacity);
-    void drawQuad(SDL_Texture* texture, const Affine& toScreen, float w, float h, int opacity);
+    void drawQuad(SDL_Texture* texture, const Affine& toScreen, float w, float h, int opacity,
+                  bool opaque);
+    void prefetchRunningScene();
+    void prefetchTree(const Node& node);
     void drawParticles(const Emitter& emitter, const Affine& parentWorld);
     void drawWaveGrid(const WaveGrid& grid, const Affine& world);
     void visitChildren(const Node& node, const Affine& world);
     SDL_Texture* gridTarget(int depth, int w, int h);
     bool onScreen(float minX, float minY, float maxX, float maxY) const;
 
+    // Time spent after each frame turning pictures decoded ahead into textures.
+    static constexpr double kUploadSecondsPerFrame = 0.004;
+
     SDL_Renderer* renderer_;
     TextureCache& textures_;
+    const Node* prefetched_ = nullptr;  // the last running scene whose pictures were asked for
 
     Affine designToOutput_;  // design units (y up) to the current target's pixels (y down)
     SDL_FRect frame_{};      // the frame on the main output

@@ -1,33 +1,56 @@
 // TextureCache: the GPU (or software) texture of every picture, decoded once per file name.
 //
 // Textures belong to one SDL_Renderer, so each renderer (the window's, an offscreen canvas's)
-// has its own cache. get() decodes the file from engine::assetPath(name) with SDL_image the
-// first time a picture is asked for and keeps the texture until the cache dies; later calls are
-// a pointer lookup. A picture the core could not read (size 0 x 0) draws nothing without a new
-// log line; a file that SDL_image cannot decode logs one line and draws nothing from then on.
+// has its own cache. get() returns the texture of a picture, decoding the file from
+// engine::assetPath(name) with SDL_image the first time it is asked for; later calls are a
+// lookup. A picture the core could not read (size 0 x 0) draws nothing without a new log line;
+// a file that SDL_image cannot decode logs one line and draws nothing from then on.
 // Textures are scaled with linear filtering unless the cache is made without it (a software
 // renderer drawing every frame, where linear scaling costs twice the CPU). A cache with picture
-// scale 2 decodes the 2x set
-// ("2x/<name>", every picture rendered at twice its size) and falls back to the 1x file, with
-// one log line, where a 2x file is missing; sprites keep the 1x size as their box and draw the
-// 2x texture into it, so only the sharpness changes.
+// scale 2 decodes the 2x set ("2x/<name>", every picture rendered at twice its size) and falls
+// back to the 1x file, with one log line, where a 2x file is missing; sprites keep the 1x size as
+// their box and draw the 2x texture into it, so only the sharpness changes.
 //
-//   engine::sdl::TextureCache textures(renderer);
+// Opaque pictures: while decoding, the cache looks at the pixels themselves, and isOpaque() says
+// whether a texture has no pixel that lets anything show through (no alpha channel, or alpha 255
+// everywhere); such a texture may be drawn without blending at full opacity.
+//
+// Ahead of drawing: with a PictureDecoder, prefetch() has a picture decoded on the decoder's
+// threads, uploadDecoded() turns what the decoder has finished into textures within a time
+// budget, and get() takes a picture from the decoder (waiting only for that one) instead of
+// decoding it. nextFrame() marks a new frame: a texture not asked for since is one the frame does
+// not show.
+//
+// Bounded: the cache keeps at most budgetBytes() of pixels (4 bytes a pixel; the default grows
+// with the picture scale's square). Over it, the textures drawn least recently (never those
+// asked for in the current frame) are destroyed; a later get() decodes them again.
+//
+//   engine::sdl::TextureCache textures(renderer, 1, true, &decoder);
+//   textures.prefetch(nextSprite->picture());        // while the fade runs
+//   textures.nextFrame();
 //   if (SDL_Texture* t = textures.get(sprite->picture())) SDL_RenderCopyF(renderer, t, ...);
+//   textures.uploadDecoded(0.004);
 //
-// The cache owns its textures; callers never destroy them.
+// The cache owns its textures; callers never destroy them. It borrows the decoder, which must
+// outlive it.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace engine {
 struct Picture;
 }
 
 namespace engine::sdl {
+
+class PictureDecoder;
+struct DecodedPicture;
 
 // The 2x set is used when the frame is more than this many times the design height.
 constexpr float kDoublePictureThreshold = 1.5f;
@@ -37,7 +60,11 @@ int pictureScaleForView();
 
 class TextureCache {
   public:
-    explicit TextureCache(SDL_Renderer* renderer, int pictureScale = 1, bool linear = true);
+    // Pixel bytes kept at picture scale 1: a few screens' worth.
+    static constexpr size_t kDefaultBudgetBytes = size_t(48) << 20;
+
+    explicit TextureCache(SDL_Renderer* renderer, int pictureScale = 1, bool linear = true,
+                          PictureDecoder* decoder = nullptr);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -46,20 +73,50 @@ class TextureCache {
     SDL_Texture* get(const Picture* picture);
     // The texture of a file by bare name, or null (logged once) if it cannot be decoded.
     SDL_Texture* get(const std::string& name);
+    // Whether a texture from this cache is fully opaque.
+    bool isOpaque(const SDL_Texture* texture) const { return opaque_.count(texture) != 0; }
+
+    // Has the picture decoded ahead of its first drawing (with a decoder; else nothing). A
+    // picture already here counts as drawn now, so it is kept.
+    void prefetch(const Picture* picture);
+    // Turns decoded pictures into textures until `budgetSeconds` have gone; returns how many.
+    int uploadDecoded(double budgetSeconds);
+    void nextFrame();
+
+    void setBudgetBytes(size_t bytes);
+    size_t budgetBytes() const { return budget_; }
+    // Pixel bytes of the textures held now.
+    size_t heldBytes() const { return held_; }
 
     SDL_Renderer* renderer() const { return renderer_; }
     int pictureScale() const { return scale_; }
-    // How many files have been decoded (or tried) so far.
+    // How many files are held (textures, and files that failed to decode).
     size_t decodedCount() const { return byName_.size(); }
 
+    // The file a picture is decoded from at a picture scale ("2x/<name>" at scale 2).
+    static std::string fileFor(const std::string& name, int pictureScale);
+
   private:
-    SDL_Texture* decode(const std::string& name);
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        size_t bytes = 0;
+        uint64_t lastFrame = 0;
+    };
+    DecodedPicture withFallback(const std::string& name, DecodedPicture picture);
+    Entry& install(const std::string& name, DecodedPicture picture);
+    void trim();
 
     SDL_Renderer* renderer_;
     int scale_;
     bool linear_;
-    std::unordered_map<std::string, SDL_Texture*> byName_;
-    std::unordered_map<const Picture*, SDL_Texture*> byPicture_;
+    PictureDecoder* decoder_;
+    std::unordered_map<std::string, Entry> byName_;
+    std::unordered_map<const Picture*, Entry*> byPicture_;
+    std::unordered_set<const SDL_Texture*> opaque_;
+    std::vector<std::pair<uint64_t, const std::string*>> byAge_;  // reused by trim()
+    size_t budget_;
+    size_t held_ = 0;
+    uint64_t frame_ = 1;
 };
 
 }  // namespace engine::sdl

@@ -1,0 +1,124 @@
+#include "engine/sdl/picture_decoder.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/pictures.hpp"
+
+namespace engine::sdl {
+
+PictureDecoder::~PictureDecoder() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    for (auto& [name, job] : jobs_)
+        if (job.result.surface) SDL_FreeSurface(job.result.surface);
+}
+
+void PictureDecoder::request(const std::string& name) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_ || jobs_.count(name)) return;
+        jobs_.emplace(name, Job{});
+        queue_.push_back(name);
+        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    }
+    changed_.notify_all();
+}
+
+bool PictureDecoder::take(const std::string& name, DecodedPicture& out) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto it = jobs_.find(name);
+    if (it == jobs_.end()) return false;
+    if (it->second.state == State::Queued) {
+        // Not started: doing it here beats waiting behind the rest of the queue.
+        queue_.erase(std::find(queue_.begin(), queue_.end(), name));
+        jobs_.erase(it);
+        lock.unlock();
+        out = decode(name);
+        return true;
+    }
+    changed_.wait(lock, [&] { return jobs_.at(name).state == State::Done; });
+    it = jobs_.find(name);
+    out = std::move(it->second.result);
+    jobs_.erase(it);
+    return true;
+}
+
+bool PictureDecoder::takeAny(std::string& name, DecodedPicture& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+        if (it->second.state != State::Done) continue;
+        name = it->first;
+        out = std::move(it->second.result);
+        jobs_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+size_t PictureDecoder::pending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_.size();
+}
+
+void PictureDecoder::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        const std::string name = std::move(queue_.front());
+        queue_.pop_front();
+        jobs_[name].state = State::Decoding;
+        lock.unlock();
+        DecodedPicture result = decode(name);
+        lock.lock();
+        Job& job = jobs_[name];
+        job.result = std::move(result);
+        job.state = State::Done;
+        changed_.notify_all();
+    }
+}
+
+DecodedPicture PictureDecoder::decode(const std::string& name) {
+    DecodedPicture out;
+    out.surface = IMG_Load(assetPath(name).c_str());
+    if (!out.surface) {
+        out.error = IMG_GetError();
+        return out;
+    }
+    out.opaque = isOpaque(out.surface);
+    return out;
+}
+
+bool PictureDecoder::isOpaque(SDL_Surface* surface) {
+    Uint32 key = 0;
+    const bool keyed = SDL_GetColorKey(surface, &key) == 0;
+    const SDL_PixelFormat* f = surface->format;
+    if (!keyed && f->Amask == 0 && !f->palette) return true;
+    // Anything but plain 32-bit pixels (a palette, a colour key) is looked at as 32-bit.
+    SDL_Surface* argb = surface;
+    if (keyed || f->BytesPerPixel != 4 || f->Amask == 0) {
+        argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!argb) return false;
+    }
+    const Uint32 amask = argb->format->Amask;
+    bool opaque = true;
+    if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          size_t(y) * size_t(argb->pitch));
+        Uint32 all = amask;
+        for (int x = 0; x < argb->w; ++x) all &= row[x];
+        opaque = all == amask;
+    }
+    if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+    if (argb != surface) SDL_FreeSurface(argb);
+    return opaque;
+}
+
+}  // namespace engine::sdl

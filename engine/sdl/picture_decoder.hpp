@@ -1,0 +1,70 @@
+// PictureDecoder: decodes pictures into memory on a worker thread, ahead of their first drawing.
+//
+// request(name) queues a file (by bare name, from engine::assetPath) once; the worker reads it
+// with SDL_image and works out whether every pixel is fully opaque. take(name) hands the result
+// over, waiting for it if the worker is on it, decoding it at once on the calling thread if it is
+// still queued, and returning false if it was never asked for. takeAny() hands over any finished
+// one (to upload ahead of drawing). The worker starts with the first request and stops when the
+// decoder dies; results nobody took are freed then.
+//
+//   engine::sdl::PictureDecoder decoder;
+//   decoder.request("L1_bg.png");
+//   engine::sdl::DecodedPicture p;
+//   if (decoder.take("L1_bg.png", p) && p.surface) { /* upload, then */ SDL_FreeSurface(p.surface);
+//   }
+//
+// decode() does the same work synchronously for one file. Surfaces handed out belong to the
+// caller.
+#pragma once
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+namespace engine::sdl {
+
+struct DecodedPicture {
+    SDL_Surface* surface = nullptr;  // null if the file could not be decoded
+    bool opaque = false;             // no pixel lets what is behind it show through
+    std::string error;               // why not, when surface is null
+};
+
+class PictureDecoder {
+  public:
+    PictureDecoder() = default;
+    ~PictureDecoder();
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    void request(const std::string& name);
+    bool take(const std::string& name, DecodedPicture& out);
+    bool takeAny(std::string& name, DecodedPicture& out);
+    // How many are asked for and not yet handed over.
+    size_t pending() const;
+
+    static DecodedPicture decode(const std::string& name);
+    // Whether every pixel of the surface is fully opaque (no alpha channel, or all alpha 255).
+    static bool isOpaque(SDL_Surface* surface);
+
+  private:
+    enum class State { Queued, Decoding, Done };
+    struct Job {
+        State state = State::Queued;
+        DecodedPicture result;
+    };
+    void work();
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queue_;
+    std::unordered_map<std::string, Job> jobs_;
+    std::thread worker_;
+    bool stopping_ = false;
+};
+
+}  // namespace engine::sdl
