@@ -28,6 +28,7 @@
 #include "engine/sdl/main_loop.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
+#include "engine/sdl/picture_decoder.hpp"
 #include "engine/sdl/scene_renderer.hpp"
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sdl/touch_input.hpp"
@@ -77,6 +78,18 @@ const std::string& fixtureFolder() {
         // The 2x set has corners only (red.png is missing there).
         fs::create_directories(dir / "2x");
         quarters("2x/corners.png", 80, 80, kRed, kBlue, kGreen, kWhite);
+        // Green with a see-through top-left quarter; and a plain RGB file with no alpha at all.
+        SDL_Surface* holed =
+            SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(holed, nullptr, SDL_MapRGBA(holed->format, 0, 255, 0, 255));
+        const SDL_Rect hole{0, 0, 20, 20};
+        SDL_FillRect(holed, &hole, SDL_MapRGBA(holed->format, 0, 255, 0, 0));
+        IMG_SavePNG(holed, (dir / "green_holed.png").c_str());
+        SDL_FreeSurface(holed);
+        SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 24, SDL_PIXELFORMAT_RGB24);
+        SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 0, 0, 255));
+        IMG_SavePNG(rgb, (dir / "blue_rgb.png").c_str());
+        SDL_FreeSurface(rgb);
         std::ofstream(dir / "dots.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>maxParticles</key><real>50</real>
@@ -396,6 +409,103 @@ TEST(SdlPictureSet, The2xSetIsForFramesMoreThanOneAndAHalfTimesTheDesignHeight) 
         test::Harness harness(c.frame);
         EXPECT_EQ(engine::sdl::pictureScaleForView(), c.scale);
     }
+}
+
+TEST_F(SdlDrawing, TheCacheKnowsOpaquePicturesFromTheirPixels) {
+    engine::sdl::TextureCache& cache = canvas.textures();
+    EXPECT_TRUE(cache.isOpaque(cache.get("red.png"))) << "alpha channel, all 255";
+    EXPECT_TRUE(cache.isOpaque(cache.get("blue_rgb.png"))) << "no alpha channel";
+    EXPECT_FALSE(cache.isOpaque(cache.get("green_holed.png"))) << "a see-through quarter";
+    EXPECT_FALSE(cache.isOpaque(nullptr));
+}
+
+// Opaque pictures skip blending only where that cannot change a pixel: at full opacity.
+TEST_F(SdlDrawing, OpaquePicturesCoverWhatIsBehindAndSeeThroughOnesStillLetItShow) {
+    start();
+    sprite("red.png", {200, 200});
+    sprite("green_holed.png", {200, 200}, 1);  // its top-left quarter shows the red
+    sprite("red.png", {600, 200});
+    sprite("blue_rgb.png", {600, 200}, 1)->setOpacity(128);
+    sprite("red.png", {200, 600});
+    sprite("blue_rgb.png", {200, 600}, 1);
+    draw();
+    EXPECT_RGB(pixelAtDesign({190, 210}), kRed);
+    EXPECT_RGB(pixelAtDesign({210, 190}), kGreen);
+    const Rgb half = pixelAtDesign({600, 200});
+    EXPECT_NEAR(half.r, 127, 6);
+    EXPECT_NEAR(half.b, 128, 6);
+    EXPECT_RGB(pixelAtDesign({200, 600}), kBlue);
+}
+
+// The cache keeps to its pixel budget by dropping what was drawn longest ago, never what the
+// frame on screen shows; a dropped picture comes back when it is drawn again.
+TEST_F(SdlDrawing, TheCacheKeepsToItsBudgetAndBringsDroppedPicturesBack) {
+    start();
+    engine::sdl::TextureCache& cache = canvas.textures();
+    cache.setBudgetBytes(40 * 40 * 4);  // one small picture
+    engine::Sprite* red = sprite("red.png", {200, 200});
+    engine::Sprite* green = sprite("green.png", {600, 200});
+    draw();
+    EXPECT_EQ(cache.decodedCount(), 2u) << "both are on screen, so both stay";
+    EXPECT_RGB(pixelAtDesign({200, 200}), kRed);
+    EXPECT_RGB(pixelAtDesign({600, 200}), kGreen);
+    red->setVisible(false);
+    draw();
+    draw();
+    EXPECT_EQ(cache.decodedCount(), 1u);
+    EXPECT_LE(cache.heldBytes(), cache.budgetBytes());
+    red->setVisible(true);
+    green->setVisible(false);
+    draw();
+    EXPECT_RGB(pixelAtDesign({200, 200}), kRed);
+    EXPECT_RGB(pixelAtDesign({600, 200}), kBlack);
+}
+
+// With a decoder, a scene that arrives through a fade has its pictures decoded and uploaded while
+// the old scene is still what the fade shows, so its first frame decodes nothing.
+TEST_F(SdlDrawing, TheNextScenesPicturesAreReadyBeforeItsFirstFrame) {
+    engine::sdl::PictureDecoder decoder;
+    engine::sdl::TextureCache cache(canvas.renderer(), 1, true, &decoder);
+    engine::sdl::SceneRenderer renderer(canvas.renderer(), cache);
+    start();
+    sprite("red.png", {200, 200});
+    renderer.drawFrame();
+    ASSERT_EQ(cache.decodedCount(), 1u);
+
+    auto next = engine::Scene::create();
+    auto* nextLayer = next->addChild(std::make_unique<engine::Layer>());
+    for (const char* name : {"green.png", "corners.png", "blue.png"})
+        nextLayer->addChild(engine::Sprite::create(name))->setPosition({600, 600});
+    engine::director().replaceScene(std::move(next), 1.0f);
+    // The first half of the fade shows the old scene only; give the worker time between frames.
+    for (int i = 0; i < 20 && cache.decodedCount() < 4; ++i) {
+        harness.step(1.0 / 60);
+        renderer.drawFrame();
+        if (decoder.pending() > 0) SDL_Delay(5);
+    }
+    EXPECT_LT(engine::director().fadeProgress(), 0.5f);
+    EXPECT_EQ(cache.decodedCount(), 4u);
+    EXPECT_EQ(decoder.pending(), 0u);
+}
+
+TEST_F(SdlBackend, TheDecoderHandsOverWhatWasAskedForAndSaysWhyAFileFailed) {
+    useFixtures();
+    engine::sdl::PictureDecoder decoder;
+    engine::sdl::DecodedPicture picture;
+    EXPECT_FALSE(decoder.take("red.png", picture)) << "never asked for";
+    decoder.request("red.png");
+    decoder.request("red.png");
+    decoder.request("no_such_picture.png");
+    ASSERT_TRUE(decoder.take("red.png", picture));
+    ASSERT_NE(picture.surface, nullptr);
+    EXPECT_EQ(picture.surface->w, 40);
+    EXPECT_TRUE(picture.opaque);
+    SDL_FreeSurface(picture.surface);
+    ASSERT_TRUE(decoder.take("no_such_picture.png", picture));
+    EXPECT_EQ(picture.surface, nullptr);
+    EXPECT_FALSE(picture.error.empty());
+    EXPECT_EQ(decoder.pending(), 0u);
+    decoder.request("green.png");  // never taken: freed with the decoder
 }
 
 // ---- touches and keys -------------------------------------------------------------------------
