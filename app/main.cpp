@@ -198,11 +198,10 @@ int run(Options o) {
     }
     app->initContextAttributes();
     engine::GLView::setDefaultFrameSize(o.size);
-    if (!o.headless) {
-        if (auto mixer = engine::sdl::MixerAudio::open(verbose)) engine::setAudio(std::move(mixer));
-    }
+    // The sound device opens on its own thread, so the first frame never waits for it.
+    if (!o.headless) engine::setAudio(engine::sdl::DeferredMixerAudio::start(verbose));
     if (!app->onLaunchFinished() || !engine::director().view()) {
-        std::fprintf(stderr, "tinyvet: the game did not launch\n");
+        engine::notice("tinyvet: the game did not launch");
         return 1;
     }
 
@@ -210,7 +209,7 @@ int run(Options o) {
     if (!o.headless) {
         window = engine::sdl::DesktopWindow::open(*engine::director().view(), kWindowTitle);
         if (!window) {
-            std::fprintf(stderr, "tinyvet: the window could not be made (%s)\n", SDL_GetError());
+            engine::notice("tinyvet: the window could not be made (%s)", SDL_GetError());
             return 1;
         }
         window->setIcon(engine::assetPath(kIconFile));

@@ -1,12 +1,17 @@
 #include "engine/log.hpp"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
 
 struct LogState {
+    std::mutex mutex;  // lines may come from the sound device's opening thread
+    int hushedFd = -1;
     bool echo = true;
     bool capture = false;
     std::vector<std::string> lines;
@@ -18,11 +23,21 @@ LogState& state() {
     return s;
 }
 
+// Writes one line to stderr, or to where stderr really goes while it is hushed.
+void emit(LogState& s, const char* text) {
+    if (s.hushedFd >= 0) {
+        dprintf(s.hushedFd, "%s\n", text);
+    } else {
+        std::fprintf(stderr, "%s\n", text);
+    }
+}
+
 void write(bool toStderr, const char* format, va_list args) {
     char buffer[1024];
     std::vsnprintf(buffer, sizeof buffer, format, args);
     LogState& s = state();
-    if (toStderr) std::fprintf(stderr, "%s\n", buffer);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (toStderr) emit(s, buffer);
     if (s.capture) s.lines.emplace_back(buffer);
 }
 
@@ -44,8 +59,19 @@ void notice(const char* format, ...) {
 
 void platformLog(LogPriority priority, const char* tag, const char* text) {
     LogState& s = state();
-    if (s.echo) std::fprintf(stderr, "[%s] %s\n", tag, text);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.echo) {
+        char line[1024];
+        std::snprintf(line, sizeof line, "[%s] %s", tag, text);
+        emit(s, line);
+    }
     s.platformLines.push_back({priority, tag, text});  // a handful per run; always kept
+}
+
+void setLogHushedStderr(int fd) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.hushedFd = fd;
 }
 
 void setLogEcho(bool toStderr) {

@@ -5,7 +5,9 @@
 // notice() is for the few lines the person running the program should see (no sound device,
 // a host feature this platform lacks): it always goes to stderr, and into the debug log too.
 // The platform log is the separate system log of the device: a priority, a tag and a text.
-// Both are plain process-wide sinks; nothing is owned by callers.
+// Both are plain process-wide sinks, safe to write from any thread; nothing is owned by callers.
+// While stderr is sent to /dev/null to hide system libraries' noise, setLogHushedStderr(fd)
+// keeps these lines going where stderr really goes (fd), and -1 puts them back on stderr.
 #pragma once
 
 #include <string>
@@ -24,6 +26,8 @@ struct PlatformLogLine {
     std::string tag;
     std::string text;
 };
+
+void setLogHushedStderr(int fd);
 
 // Test and tool seams.
 void setLogEcho(bool toStderr);

@@ -893,4 +893,35 @@ TEST_F(SdlMixer, MusicResumesOnlyWhatIsPausedAndAMissingFileLogsOnce) {
     EXPECT_EQ(mentions, 1u);
 }
 
+// Calls made while the device is still opening are not lost: the track starts (or stays paused)
+// and the volume applies the moment it opens; early effect ids never reach later sounds.
+TEST_F(SdlBackend, AudioOpenedOnItsOwnThreadKeepsWhatTheGameAskedForMeanwhile) {
+    test::Harness harness;
+    useFixtures();
+    auto audio = engine::sdl::DeferredMixerAudio::start();
+    audio->setEffectsVolume(0.5f);
+    audio->playBackgroundMusic("tone.wav", true);
+    audio->pauseBackgroundMusic();
+    const engine::EffectId early = audio->playEffect("tone.wav", false, 1, 0, 1);
+    for (int i = 0; i < 400 && !audio->settled(); ++i) SDL_Delay(5);
+    ASSERT_TRUE(audio->settled());
+    engine::sdl::MixerAudio* mixer = audio->mixer();
+    if (!mixer) GTEST_SKIP() << "no audio device opens here, not even SDL's dummy one";
+    EXPECT_EQ(mixer->musicFile(), "tone.wav");
+    EXPECT_TRUE(Mix_PausedMusic());
+    EXPECT_EQ(mixer->effectsVolume(), 0.5f);
+    audio->resumeBackgroundMusic();
+    EXPECT_FALSE(Mix_PausedMusic());
+
+    const engine::EffectId loop = audio->playEffect("tone.wav", true, 1, 0, 1);
+    EXPECT_NE(loop, early);
+    EXPECT_TRUE(audio->isSounding(loop));
+    audio->stopEffect(early);
+    EXPECT_TRUE(audio->isSounding(loop)) << "a stale early id stops nothing";
+    audio->stopEffect(loop);
+    EXPECT_FALSE(audio->isSounding(loop));
+    audio.reset();
+    engine::setAssetRoot(".");
+}
+
 }  // namespace

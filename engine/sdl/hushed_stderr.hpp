@@ -9,7 +9,9 @@
 //       SDL_InitSubSystem(SDL_INIT_AUDIO);
 //   }
 //
-// Not thread-safe: it swaps the process's file descriptor 2.
+// It swaps the process's file descriptor 2, so anything else written to stderr meanwhile (from
+// any thread) is hidden too, except the engine's log and notice lines, which it keeps sending to
+// the real stderr. One at a time.
 #pragma once
 
 namespace engine::sdl {

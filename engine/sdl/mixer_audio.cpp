@@ -183,4 +183,95 @@ int MixerAudio::channelOf(EffectId id) const {
     return play ? play->channel : -1;
 }
 
+// ---- the device opened on a worker thread ---------------------------------------------------
+
+std::unique_ptr<DeferredMixerAudio> DeferredMixerAudio::start(bool showDriverNoise) {
+    std::unique_ptr<DeferredMixerAudio> audio(new DeferredMixerAudio());
+    DeferredMixerAudio* self = audio.get();
+    self->opener_ = std::thread([self, showDriverNoise] {
+        self->opened(MixerAudio::open(showDriverNoise));
+        SDL_TLSCleanup();  // SDL's per-thread state for this thread
+    });
+    return audio;
+}
+
+DeferredMixerAudio::~DeferredMixerAudio() {
+    if (opener_.joinable()) opener_.join();
+    mixer_.reset();
+}
+
+void DeferredMixerAudio::opened(std::unique_ptr<MixerAudio> mixer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    settled_ = true;
+    mixer_ = std::move(mixer);
+    if (!mixer_) return;
+    if (volumeSet_) mixer_->setEffectsVolume(volume_);
+    if (music_ != Music::None) mixer_->playBackgroundMusic(musicFile_, musicLoop_);
+    if (music_ == Music::Paused) mixer_->pauseBackgroundMusic();
+}
+
+bool DeferredMixerAudio::settled() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return settled_;
+}
+
+MixerAudio* DeferredMixerAudio::mixer() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mixer_.get();
+}
+
+void DeferredMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mixer_) return mixer_->playBackgroundMusic(file, loop);
+    music_ = Music::Playing;
+    musicFile_ = file;
+    musicLoop_ = loop;
+}
+
+void DeferredMixerAudio::pauseBackgroundMusic() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mixer_) return mixer_->pauseBackgroundMusic();
+    if (music_ == Music::Playing) music_ = Music::Paused;
+}
+
+void DeferredMixerAudio::resumeBackgroundMusic() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mixer_) return mixer_->resumeBackgroundMusic();
+    if (music_ == Music::Paused) music_ = Music::Playing;
+}
+
+EffectId DeferredMixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                        float gain) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mixer_) return earlyIds_ + mixer_->playEffect(file, loop, pitch, pan, gain);
+    return ++earlyIds_;
+}
+
+void DeferredMixerAudio::stopEffect(EffectId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mixer_ && id > earlyIds_) mixer_->stopEffect(id - earlyIds_);
+}
+
+void DeferredMixerAudio::pauseAllEffects() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mixer_) mixer_->pauseAllEffects();
+}
+
+void DeferredMixerAudio::resumeAllEffects() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mixer_) mixer_->resumeAllEffects();
+}
+
+void DeferredMixerAudio::setEffectsVolume(float volume) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mixer_) return mixer_->setEffectsVolume(volume);
+    volumeSet_ = true;
+    volume_ = volume;
+}
+
+bool DeferredMixerAudio::isSounding(EffectId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mixer_ && id > earlyIds_ && mixer_->isSounding(id - earlyIds_);
+}
+
 }  // namespace engine::sdl

@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +76,61 @@ class MixerAudio final : public Audio {
     std::string musicFile_;
     float volume_ = 1.0f;
     EffectId nextId_ = 1;
+};
+
+// DeferredMixerAudio: the mixer, with the sound device opened on a worker thread, so a slow or
+// missing device never holds up the first frame.
+//
+// start() returns at once. Until the device is open the game's calls are kept as state: the
+// background track (playing or paused) and the effects volume are applied the moment it opens;
+// effects asked for meanwhile are not heard (their ids are valid and stopping them does
+// nothing). Once open, every call goes straight to the MixerAudio. If the device will not open,
+// the game stays silent, with the one notice line MixerAudio::open() writes. (While the drivers
+// are hushed, the engine's own log lines still reach stderr; see HushedStderr.)
+//
+//   engine::setAudio(engine::sdl::DeferredMixerAudio::start());
+//
+// It owns the worker (joined before it dies) and the MixerAudio once there is one.
+class DeferredMixerAudio final : public Audio {
+  public:
+    // `showDriverNoise` as for MixerAudio::open().
+    static std::unique_ptr<DeferredMixerAudio> start(bool showDriverNoise = false);
+    ~DeferredMixerAudio() override;
+    DeferredMixerAudio(const DeferredMixerAudio&) = delete;
+    DeferredMixerAudio& operator=(const DeferredMixerAudio&) = delete;
+
+    void playBackgroundMusic(const std::string& file, bool loop) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    EffectId playEffect(const std::string& file, bool loop, float pitch, float pan,
+                        float gain) override;
+    void stopEffect(EffectId id) override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void setEffectsVolume(float volume) override;
+
+    // Whether the device has opened or failed to (for tests and tools).
+    bool settled() const;
+    // The open mixer, or null (not yet, or no device).
+    MixerAudio* mixer() const;
+    bool isSounding(EffectId id) const;
+
+  private:
+    DeferredMixerAudio() = default;
+    void opened(std::unique_ptr<MixerAudio> mixer);
+
+    mutable std::mutex mutex_;
+    std::thread opener_;
+    std::unique_ptr<MixerAudio> mixer_;
+    bool settled_ = false;
+    // Kept until the device opens.
+    enum class Music { None, Playing, Paused } music_ = Music::None;
+    std::string musicFile_;
+    bool musicLoop_ = false;
+    bool volumeSet_ = false;
+    float volume_ = 1.0f;
+    // Ids handed out before the device opened; the mixer's own ids are shifted past them.
+    EffectId earlyIds_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -25,7 +25,11 @@ void PictureDecoder::request(const std::string& name) {
         if (stopping_ || jobs_.count(name)) return;
         jobs_.emplace(name, Job{});
         queue_.push_back(name);
-        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+        if (!worker_.joinable())
+            worker_ = std::thread([this] {
+                work();
+                SDL_TLSCleanup();  // SDL's per-thread error text, which SDL_image may have set
+            });
     }
     changed_.notify_all();
 }
