@@ -1,13 +1,21 @@
-// Draw cost of a busy frame through our SDL backend, next to a plain SDL loop over the same
+// Draw cost of a frame through our SDL backend, next to a plain SDL loop over the same
 // pictures, into SDL's software renderer (no display needed).
 //
-// The scene: 300 sprites each running a repeat-for-ever pulse, 20 pending one-shot timers and
-// 4 live particle emitters. "Ours" is SceneRenderer::drawFrame (the tree walk, transforms,
-// culling, particles); "plain" is a hand-written loop of SDL_RenderCopyExF over the same
-// textures, rectangles, angles and alphas worked out once beforehand, plus the same particle
+// Busy frame (600 x 800): 300 sprites each running a repeat-for-ever pulse, 20 pending one-shot
+// timers and 4 live particle emitters. "Ours" is SceneRenderer::drawFrame (the tree walk,
+// transforms, culling, particles); "plain" is a hand-written loop of SDL_RenderCopyExF over the
+// same textures, rectangles, angles and alphas worked out once beforehand, plus the same particle
 // quads through SDL_RenderGeometry. Both run with the sprites at their own angles (turned:1)
-// and upright (turned:0); the program prints the ratio ours / plain for each at the end, and
-// "allocs/frame" counts the C++ heap allocations of one of our frames.
+// and upright (turned:0).
+//
+// Level 1 frame: the real first level as a child first sees it, at 768 x 1024 and 1080 x 1920.
+// "plain" copies the same pictures in the same order, blending only what our cache found to have
+// see-through pixels, as a careful SDL program would; "blended" is that loop blending everything,
+// which is what drawing every picture with blending costs.
+//
+// For each frame the sides alternate (ours, plain, ours, plain, ... five rounds), so a busy
+// machine slows both alike; the program prints, for each case, the best of the five and the ratio
+// ours / plain. "allocs/frame" counts the C++ heap allocations of one of our frames.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -18,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -27,6 +36,7 @@
 #include "engine/action.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
+#include "engine/menu.hpp"
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
@@ -34,6 +44,7 @@
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sprite.hpp"
 #include "engine/view.hpp"
+#include "game/screens.hpp"
 
 // Counts C++ heap allocations, so the bench can show that drawing a frame makes none.
 // (GCC takes the replacement's free() for a mismatch with the built-in new; it is not one.)
@@ -118,7 +129,7 @@ std::vector<std::string> pictureNames() {
     return names;
 }
 
-Bench& bench() {
+Bench& busyBench() {
     static Bench b = [] {
         Bench b;
         engine::setLogEcho(false);
@@ -216,9 +227,9 @@ void prepare(Bench& b, bool turned) {
     }
 }
 
-void BM_DrawOurs(benchmark::State& state) {
-    Bench& b = bench();
-    prepare(b, state.range(0) != 0);
+void drawBusyOurs(benchmark::State& state, int turned) {
+    Bench& b = busyBench();
+    prepare(b, turned != 0);
     b.scene->drawFrame();  // buffers reach their size
     const uint64_t before = gAllocations.load();
     for (auto _ : state) {
@@ -232,9 +243,9 @@ void BM_DrawOurs(benchmark::State& state) {
     state.counters["particles"] = live;
 }
 
-void BM_DrawPlain(benchmark::State& state) {
-    Bench& b = bench();
-    prepare(b, state.range(0) != 0);
+void drawBusyPlain(benchmark::State& state, int turned) {
+    Bench& b = busyBench();
+    prepare(b, turned != 0);
     for (auto _ : state) {
         SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
         SDL_RenderClear(b.renderer);
@@ -254,39 +265,160 @@ void BM_DrawPlain(benchmark::State& state) {
     }
 }
 
-// Alternating repetitions, so a busy machine slows both sides alike; the ratio uses the best.
-BENCHMARK(BM_DrawOurs)
-    ->ArgName("turned")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(false);
-BENCHMARK(BM_DrawPlain)
-    ->ArgName("turned")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(false);
+// ---- Level 1 ----------------------------------------------------------------------------------
 
-// Keeps the per-iteration times so the ratio can be printed after the table.
+struct PlainPicture {
+    SDL_Texture* texture;
+    SDL_FRect dst;
+    double angle;
+    SDL_RendererFlip flip;
+    Uint8 alpha;
+    bool opaque;
+};
+
+struct LevelFrame {
+    int w = 0, h = 0;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<engine::sdl::TextureCache> textures;
+    std::unique_ptr<engine::sdl::SceneRenderer> scene;
+    std::vector<PlainPicture> plain;
+    ~LevelFrame() {
+        scene.reset();
+        textures.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
+// The pictures a frame shows, in drawing order, with their output rectangles worked out once.
+void collectPlain(LevelFrame& f, const engine::Node& node, const engine::Affine& toOutput) {
+    if (!node.isVisible()) return;
+    const engine::Affine world = toOutput * node.nodeToParentTransform();
+    const auto& kids = node.children();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) collectPlain(f, *kids[i], world);
+    const engine::Picture* picture = nullptr;
+    int opacity = 0;
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(&node)) {
+        picture = sprite->picture(), opacity = sprite->opacity();
+    } else if (const auto* button = dynamic_cast<const engine::ImageButton*>(&node)) {
+        picture = button->shownPicture(), opacity = button->opacity();
+    }
+    if (SDL_Texture* texture = picture && opacity > 0 ? f.textures->get(picture) : nullptr) {
+        const float w = picture->size.width, h = picture->size.height;
+        const engine::Vec2 topLeft = world.apply({0, h});
+        const float ax = world.a * w, ay = world.b * w, dx = -world.c * h, dy = -world.d * h;
+        const float widthPx = std::hypot(ax, ay), heightPx = std::hypot(dx, dy);
+        const float cx = topLeft.x + (ax + dx) / 2, cy = topLeft.y + (ay + dy) / 2;
+        f.plain.push_back({texture,
+                           {cx - widthPx / 2, cy - heightPx / 2, widthPx, heightPx},
+                           std::atan2(ay, ax) * 180.0 / 3.14159265358979,
+                           ax * dy - ay * dx < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE,
+                           Uint8(opacity),
+                           f.textures->isOpaque(texture)});
+    }
+    for (; i < kids.size(); ++i) collectPlain(f, *kids[i], world);
+}
+
+// Level 1 built on a frame of w x h pixels, as the first frames after it arrives show it.
+LevelFrame& levelFrame(int w, int h) {
+    static std::unique_ptr<LevelFrame> current;
+    if (current && current->w == w && current->h == h) return *current;
+    current.reset();
+    engine::director().reset();
+    engine::setLogEcho(false);
+    engine::setAssetRoot(assetFolder());
+    auto view = engine::GLView::createWithFrameSize("bench", {float(w), float(h)});
+    view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::FixedHeight);
+    engine::director().setView(std::move(view));
+    engine::director().runWithScene(game::makeLevelScene(1));
+    for (int i = 0; i < 30; ++i) engine::director().step(1.0 / 60.0);
+
+    current = std::make_unique<LevelFrame>();
+    LevelFrame& f = *current;
+    f.w = w, f.h = h;
+    f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    f.renderer = SDL_CreateSoftwareRenderer(f.surface);
+    f.textures = std::make_unique<engine::sdl::TextureCache>(f.renderer);
+    f.scene = std::make_unique<engine::sdl::SceneRenderer>(f.renderer, *f.textures);
+    f.scene->drawFrame();  // every picture decoded, buffers at their size
+    const engine::GLView* v = engine::director().view();
+    const float unit = v->scale();
+    collectPlain(f, *engine::director().runningScene(),
+                 {unit, 0, 0, -unit, v->viewportX(), float(h)});
+    return f;
+}
+
+void drawLevelOurs(benchmark::State& state, int w, int h) {
+    LevelFrame& f = levelFrame(w, h);
+    const uint64_t before = gAllocations.load();
+    for (auto _ : state) {
+        f.scene->drawFrame();
+        SDL_RenderFlush(f.renderer);
+    }
+    state.counters["allocs/frame"] =
+        double(gAllocations.load() - before) / double(state.iterations());
+    state.counters["pictures"] = double(f.plain.size());
+}
+
+void drawLevelPlain(benchmark::State& state, int w, int h, bool blendAll) {
+    LevelFrame& f = levelFrame(w, h);
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(f.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(f.renderer);
+        for (const PlainPicture& p : f.plain) {
+            const bool copy = !blendAll && p.opaque && p.alpha == 255 && p.angle == 0;
+            SDL_SetTextureBlendMode(p.texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(p.texture, p.alpha);
+            SDL_RenderCopyExF(f.renderer, p.texture, nullptr, &p.dst, p.angle, nullptr, p.flip);
+        }
+        SDL_RenderFlush(f.renderer);
+    }
+}
+
+// ---- running and reporting ---------------------------------------------------------------------
+
+struct Case {
+    std::string name;  // "<what>/<side>"
+    std::function<void(benchmark::State&)> run;
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> c;
+    for (int turned : {1, 0}) {
+        const std::string what =
+            std::string("busy 600x800, sprites ") + (turned ? "turned" : "upright");
+        c.push_back({what + "/ours", [turned](benchmark::State& s) { drawBusyOurs(s, turned); }});
+        c.push_back({what + "/plain", [turned](benchmark::State& s) { drawBusyPlain(s, turned); }});
+    }
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{1080, 1920}}) {
+        const std::string what = "level 1 " + std::to_string(w) + "x" + std::to_string(h);
+        c.push_back({what + "/ours", [w, h](benchmark::State& s) { drawLevelOurs(s, w, h); }});
+        c.push_back(
+            {what + "/plain", [w, h](benchmark::State& s) { drawLevelPlain(s, w, h, false); }});
+        c.push_back(
+            {what + "/blended", [w, h](benchmark::State& s) { drawLevelPlain(s, w, h, true); }});
+    }
+    return c;
+}
+
+// Keeps the best time of each case so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            auto [it, fresh] = best.emplace(r.run_name.function_name + "/" + r.run_name.args,
-                                            r.GetAdjustedCPUTime());
+            auto [it, fresh] = best.emplace(r.run_name.function_name, r.GetAdjustedCPUTime());
             if (!fresh) it->second = std::min(it->second, r.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> best;  // the fastest repetition of each
+    std::map<std::string, double> best;  // the fastest round of each case, in us
 };
+
+constexpr int kRounds = 5;
 
 }  // namespace
 
@@ -295,19 +427,37 @@ int main(int argc, char** argv) {
     SDL_Init(0);
     IMG_Init(IMG_INIT_PNG);
     benchmark::Initialize(&argc, argv);
+    // Each frame's sides take turns, round by round, instead of running all of one side first.
+    // (The frames themselves run one after the other: each builds its own scene.)
+    const std::vector<Case> all = cases();
+    for (size_t first = 0; first < all.size();) {
+        const std::string what = all[first].name.substr(0, all[first].name.rfind('/'));
+        size_t end = first;
+        while (end < all.size() && all[end].name.rfind(what + "/", 0) == 0) ++end;
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t i = first; i < end; ++i)
+                benchmark::RegisterBenchmark(all[i].name.c_str(), all[i].run)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->MinTime(0.3);
+        first = end;
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* args : {"turned:1", "turned:0"}) {
-        const auto ours = reporter.best.find(std::string("BM_DrawOurs/") + args);
-        const auto plain = reporter.best.find(std::string("BM_DrawPlain/") + args);
+    std::string shown;
+    for (const Case& c : all) {
+        const std::string what = c.name.substr(0, c.name.rfind('/'));
+        if (what == shown) continue;
+        shown = what;
+        const auto ours = reporter.best.find(what + "/ours");
+        const auto plain = reporter.best.find(what + "/plain");
         if (ours == reporter.best.end() || plain == reporter.best.end() || plain->second <= 0)
             continue;
-        std::printf(
-            "draw per frame, sprites %s (best of 5): ours %.0f us, plain %.0f us; ratio ours / "
-            "plain"
-            " %.3f (target <= 1.10)\n",
-            args[7] == '1' ? "turned" : "upright", ours->second, plain->second,
-            ours->second / plain->second);
+        std::printf("%s (best of %d): ours %.0f us, plain %.0f us", what.c_str(), kRounds,
+                    ours->second, plain->second);
+        if (const auto blended = reporter.best.find(what + "/blended");
+            blended != reporter.best.end())
+            std::printf(", all blended %.0f us", blended->second);
+        std::printf("; ratio ours / plain %.3f (target <= 1.10)\n", ours->second / plain->second);
     }
     benchmark::Shutdown();
     engine::director().reset();
