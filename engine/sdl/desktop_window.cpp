@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
@@ -44,6 +47,12 @@ SDL_Point fittedWindowSize(Size frame) {
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std::string& title) {
     applyContextAttributes();
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+#if defined(__GLIBC__)
+    // Decoded pictures are big and live only until they are uploaded. With a fixed threshold
+    // each one is mapped on its own and goes back to the system when freed, rather than the heap
+    // growing to hold the biggest few (glibc raises its threshold after such frees otherwise).
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+#endif
     // The first screen's pictures decode while the window and its renderer are being made.
     w->decoder_ = std::make_unique<PictureDecoder>();
     const int pictureScale = pictureScaleForView();

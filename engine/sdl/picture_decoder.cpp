@@ -14,7 +14,7 @@ PictureDecoder::~PictureDecoder() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    for (std::thread& worker : workers_) worker.join();
     for (auto& [name, job] : jobs_)
         if (job.result.surface) SDL_FreeSurface(job.result.surface);
 }
@@ -25,8 +25,8 @@ void PictureDecoder::request(const std::string& name) {
         if (stopping_ || jobs_.count(name)) return;
         jobs_.emplace(name, Job{});
         queue_.push_back(name);
-        if (!worker_.joinable())
-            worker_ = std::thread([this] {
+        while (workers_.size() < size_t(kWorkers))
+            workers_.emplace_back([this] {
                 work();
                 SDL_TLSCleanup();  // SDL's per-thread error text, which SDL_image may have set
             });

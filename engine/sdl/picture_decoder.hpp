@@ -1,10 +1,10 @@
 // PictureDecoder: decodes pictures into memory on a worker thread, ahead of their first drawing.
 //
-// request(name) queues a file (by bare name, from engine::assetPath) once; the worker reads it
+// request(name) queues a file (by bare name, from engine::assetPath) once; a worker reads it
 // with SDL_image and works out whether every pixel is fully opaque. take(name) hands the result
 // over, waiting for it if the worker is on it, decoding it at once on the calling thread if it is
 // still queued, and returning false if it was never asked for. takeAny() hands over any finished
-// one (to upload ahead of drawing). The worker starts with the first request and stops when the
+// one (to upload ahead of drawing). Two workers start with the first request and stop when the
 // decoder dies; results nobody took are freed then.
 //
 //   engine::sdl::PictureDecoder decoder;
@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace engine::sdl {
 
@@ -52,6 +53,7 @@ class PictureDecoder {
     static bool isOpaque(SDL_Surface* surface);
 
   private:
+    static constexpr int kWorkers = 2;
     enum class State { Queued, Decoding, Done };
     struct Job {
         State state = State::Queued;
@@ -63,7 +65,7 @@ class PictureDecoder {
     std::condition_variable changed_;
     std::deque<std::string> queue_;
     std::unordered_map<std::string, Job> jobs_;
-    std::thread worker_;
+    std::vector<std::thread> workers_;
     bool stopping_ = false;
 };
 

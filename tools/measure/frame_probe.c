@@ -1,11 +1,13 @@
 // frame_probe: an LD_PRELOAD library that times a program's presented frames from outside.
 //
-// It wraps SDL_RenderPresent (and SDL_GL_SwapWindow) and, for tinyvet, the director's scene
-// changes. PROBE_T0 (the launcher's $EPOCHREALTIME, "seconds.micros") marks the exec; the time to
-// the first present is printed as soon as it happens, and with PROBE_FIRST_FRAME_ONLY=1 the
-// program exits right there. At exit it prints to stderr, in lines starting with "probe:", the
-// number of presents, presents per second, the worst gap between two presents, and the worst gap
-// within the second that follows each scene change.
+// It wraps SDL_RenderPresent and, for tinyvet, the director's steps and scene changes. PROBE_T0
+// (the launcher's $EPOCHREALTIME, "seconds.micros") marks the exec; the time to the first present
+// is printed as soon as it happens, and with PROBE_FIRST_FRAME_ONLY=1 the program exits right
+// there. At exit it prints to stderr, in lines starting with "probe:", the number of presents,
+// presents per second and steps run; the worst gap between two presents and the worst work of a
+// frame (from the end of one present to the start of the next, so waiting for vsync is left
+// out); and both of those within the second that follows each scene change. PROBE_SLOW_MS=N
+// lists every frame whose work took longer than N ms.
 //
 //   cc -O2 -shared -fPIC -o frame_probe.so frame_probe.c -ldl
 //   PROBE_T0=$EPOCHREALTIME LD_PRELOAD=./frame_probe.so tinyvet --autoplay=1
@@ -18,11 +20,12 @@
 
 #define MAX_CHANGES 64
 
-static double t0, lastPresent, worstGap, worstGapAt;
-static long presents;
-static double changes[MAX_CHANGES], changeWorst[MAX_CHANGES];
+static double t0, lastPresent, worstGap, worstGapAt, worstWork, worstWorkAt;
+static long presents, steps;
+static double changes[MAX_CHANGES], changeGap[MAX_CHANGES], changeWork[MAX_CHANGES];
 static int changeCount;
 static int firstOnly;
+static double slowWork;  // PROBE_SLOW_MS: frames whose work takes longer are listed as they end
 
 static double now(void) {
     struct timespec ts;
@@ -35,55 +38,67 @@ __attribute__((constructor)) static void probeStart(void) {
     t0 = start ? atof(start) : now();
     const char* only = getenv("PROBE_FIRST_FRAME_ONLY");
     firstOnly = only && only[0] == '1';
+    const char* slow = getenv("PROBE_SLOW_MS");
+    slowWork = slow ? atof(slow) * 1e-3 : 0;
 }
 
 __attribute__((destructor)) static void probeEnd(void) {
     if (firstOnly || presents == 0) return;
     const double span = lastPresent - t0;
-    fprintf(stderr, "probe: presents %ld over %.2f s (%.1f per second)\n", presents, span,
-            span > 0 ? (double)presents / span : 0.0);
-    fprintf(stderr, "probe: worst gap between presents %.1f ms at %.2f s\n", worstGap * 1e3,
-            worstGapAt - t0);
+    fprintf(stderr, "probe: presents %ld over %.2f s (%.1f per second), %ld steps\n", presents,
+            span, span > 0 ? (double)presents / span : 0.0, steps);
+    fprintf(stderr, "probe: worst gap %.1f ms at %.2f s, worst work %.1f ms at %.2f s\n",
+            worstGap * 1e3, worstGapAt - t0, worstWork * 1e3, worstWorkAt - t0);
     for (int i = 0; i < changeCount; ++i)
-        fprintf(stderr, "probe: scene change %d at %.2f s: worst gap in the next second %.1f ms\n",
-                i + 1, changes[i] - t0, changeWorst[i] * 1e3);
+        fprintf(stderr, "probe: scene change %d at %.2f s: worst gap %.1f ms, worst work %.1f ms\n",
+                i + 1, changes[i] - t0, changeGap[i] * 1e3, changeWork[i] * 1e3);
 }
 
-static void presented(void) {
+static void presented(double started) {
     const double t = now();
     if (presents++ == 0) {
         fprintf(stderr, "probe: first present %.1f ms after exec\n", (t - t0) * 1e3);
         if (firstOnly) _exit(0);
     } else {
-        const double gap = t - lastPresent;
+        const double gap = t - lastPresent, work = started - lastPresent;
         if (gap > worstGap) worstGap = gap, worstGapAt = t;
-        for (int i = 0; i < changeCount; ++i)
-            if (t >= changes[i] && t - changes[i] < 1.0 && gap > changeWorst[i])
-                changeWorst[i] = gap;
+        if (work > worstWork) worstWork = work, worstWorkAt = t;
+        if (slowWork > 0 && work > slowWork)
+            fprintf(stderr, "probe: frame %ld at %.3f s: work %.1f ms\n", presents, t - t0,
+                    work * 1e3);
+        for (int i = 0; i < changeCount; ++i) {
+            if (t < changes[i] || t - changes[i] >= 1.0) continue;
+            if (gap > changeGap[i]) changeGap[i] = gap;
+            if (work > changeWork[i]) changeWork[i] = work;
+        }
     }
     lastPresent = t;
-}
-
-static void sceneChanged(void) {
-    if (changeCount < MAX_CHANGES) changes[changeCount++] = now();
 }
 
 void SDL_RenderPresent(void* renderer) {
     static void (*real)(void*);
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    const double started = now();
     real(renderer);
-    presented();
+    presented(started);
 }
 
-// engine::Director::replaceScene(std::unique_ptr<Scene>, float) and runWithScene(...): the
-// unique_ptr travels by invisible reference, the float in the first SSE register.
+// engine::Director::step(double): one fixed step of the game.
+void _ZN6engine8Director4stepEd(void* self, double dt) {
+    static void (*real)(void*, double);
+    if (!real) real = (void (*)(void*, double))dlsym(RTLD_NEXT, "_ZN6engine8Director4stepEd");
+    ++steps;
+    real(self, dt);
+}
+
+// engine::Director::replaceScene(std::unique_ptr<Scene>, float): the unique_ptr travels by
+// invisible reference, the float in the first SSE register.
+#define REPLACE_SCENE \
+    "_ZN6engine8Director12replaceSceneESt10unique_ptrINS_5SceneESt14default_deleteIS2_EEf"
 void _ZN6engine8Director12replaceSceneESt10unique_ptrINS_5SceneESt14default_deleteIS2_EEf(
     void* self, void* scene, float seconds) {
     static void (*real)(void*, void*, float);
-    if (!real)
-        real = (void (*)(void*, void*, float))dlsym(
-            RTLD_NEXT,
-            "_ZN6engine8Director12replaceSceneESt10unique_ptrINS_5SceneESt14default_deleteIS2_EEf");
-    sceneChanged();
+    if (!real) real = (void (*)(void*, void*, float))dlsym(RTLD_NEXT, REPLACE_SCENE);
+    if (changeCount < MAX_CHANGES) changes[changeCount++] = now();
     real(self, scene, seconds);
 }
