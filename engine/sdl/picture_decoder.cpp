@@ -96,6 +96,13 @@ DecodedPicture PictureDecoder::decode(const std::string& name) {
         return out;
     }
     out.opaque = isOpaque(out.surface);
+    // Renderers take 32-bit pixels; converting 24-bit ones here spares the drawing thread it.
+    if (out.surface->format->BytesPerPixel == 3) {
+        if (SDL_Surface* wide = SDL_ConvertSurfaceFormat(out.surface, SDL_PIXELFORMAT_RGB888, 0)) {
+            SDL_FreeSurface(out.surface);
+            out.surface = wide;
+        }
+    }
     return out;
 }
 
