@@ -227,17 +227,23 @@ void prepare(Bench& b, bool turned) {
     }
 }
 
-void drawBusyOurs(benchmark::State& state, int turned) {
-    Bench& b = busyBench();
-    prepare(b, turned != 0);
-    b.scene->drawFrame();  // buffers reach their size
+// Our frames, timed, with the heap allocations each one makes.
+void timeOurFrames(benchmark::State& state, engine::sdl::SceneRenderer& scene,
+                   SDL_Renderer* renderer) {
+    scene.drawFrame();  // buffers reach their size
     const uint64_t before = gAllocations.load();
     for (auto _ : state) {
-        b.scene->drawFrame();
-        SDL_RenderFlush(b.renderer);
+        scene.drawFrame();
+        SDL_RenderFlush(renderer);
     }
     state.counters["allocs/frame"] =
         double(gAllocations.load() - before) / double(state.iterations());
+}
+
+void drawBusyOurs(benchmark::State& state, int turned) {
+    Bench& b = busyBench();
+    prepare(b, turned != 0);
+    timeOurFrames(state, *b.scene, b.renderer);
     int live = 0;
     for (engine::Emitter* e : b.emitters) live += e->liveCount();
     state.counters["particles"] = live;
@@ -352,13 +358,7 @@ LevelFrame& levelFrame(int w, int h) {
 
 void drawLevelOurs(benchmark::State& state, int w, int h) {
     LevelFrame& f = levelFrame(w, h);
-    const uint64_t before = gAllocations.load();
-    for (auto _ : state) {
-        f.scene->drawFrame();
-        SDL_RenderFlush(f.renderer);
-    }
-    state.counters["allocs/frame"] =
-        double(gAllocations.load() - before) / double(state.iterations());
+    timeOurFrames(state, *f.scene, f.renderer);
     state.counters["pictures"] = double(f.plain.size());
 }
 

@@ -11,6 +11,8 @@ TINYVET_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the web page: the compiler, the tools that unpack Debian's SDL sources, the browser tests
   emscripten dpkg-dev ninja-build chromium python3-pil
+  # tools/measure: a display to run the window on, SDL's testsprite2 to compare with, GNU time
+  xvfb libsdl2-tests time
 )
 
 tinyvet_missing_packages() {

@@ -4,11 +4,9 @@
 # median of each side and the ratio of the medians.
 #   tools/measure/first-frame.sh build/default/tinyvet [runs]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 game=$(realpath "$1")
 runs=${2:-9}
-probe=/tmp/frame_probe.$$.so
-cc -O2 -shared -fPIC -o "$probe" "$here/frame_probe.c" -ldl
+source "$(dirname "$0")/probe.sh"
 sprite=/usr/libexec/installed-tests/SDL2/testsprite2  # Debian's libsdl2-tests
 first() {  # prints the ms to the first present of one run of "$@"
   PROBE_FIRST_FRAME_ONLY=1 PROBE_T0=$EPOCHREALTIME LD_PRELOAD=$probe "$@" 2>&1 >/dev/null |
@@ -19,7 +17,6 @@ for ((i = 0; i < runs; ++i)); do
   theirs+=("$(cd "$(dirname "$sprite")" && first "$sprite")")
   ours+=("$(first "$game")")
 done
-rm -f "$probe"
 stats() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {printf "%.1f %.1f", v[1], v[int((NR+1)/2)]}'; }
 read -r omin omed <<<"$(stats "${ours[@]}")"
 read -r tmin tmed <<<"$(stats "${theirs[@]}")"

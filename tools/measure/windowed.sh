@@ -6,11 +6,9 @@
 # second after each scene change.
 #   tools/measure/windowed.sh build/default/tinyvet [autoplay levels]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 game=$(realpath "$1")
 levels=${2:-1}
-probe=/tmp/frame_probe.$$.so
-cc -O2 -shared -fPIC -o "$probe" "$here/frame_probe.c" -ldl
+source "$(dirname "$0")/probe.sh"
 for driver in opengl software; do
   for vsync in 1 0; do
     out=$(SDL_RENDER_DRIVER=$driver SDL_RENDER_VSYNC=$vsync PROBE_T0=$EPOCHREALTIME \
@@ -26,4 +24,3 @@ for driver in opengl software; do
       "$(awk -v p="$presents" -v s="$steps" 'BEGIN {printf "%.2f", s ? p / s : 0}')" "$worst" "$changes"
   done
 done
-rm -f "$probe"
