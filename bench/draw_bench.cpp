@@ -8,7 +8,8 @@
 // quads through SDL_RenderGeometry. Both run with the sprites at their own angles (turned:1)
 // and upright (turned:0).
 //
-// Level 1 frame: the real first level as a child first sees it, at 768 x 1024 and 1080 x 1920.
+// Level 1 frame: the real first level as a child first sees it, at 768 x 1024 and 1080 x 1920,
+// into pixels of the format an X11 window has (RGB888).
 // "plain" copies the same pictures in the same order, blending only what our cache found to have
 // see-through pixels, as a careful SDL program would; "blended" is that loop blending everything,
 // which is what drawing every picture with blending costs.
@@ -344,7 +345,7 @@ LevelFrame& levelFrame(int w, int h) {
     current = std::make_unique<LevelFrame>();
     LevelFrame& f = *current;
     f.w = w, f.h = h;
-    f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
     f.renderer = SDL_CreateSoftwareRenderer(f.surface);
     f.textures = std::make_unique<engine::sdl::TextureCache>(f.renderer);
     f.scene = std::make_unique<engine::sdl::SceneRenderer>(f.renderer, *f.textures);
