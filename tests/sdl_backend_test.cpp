@@ -5,11 +5,13 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "engine/sdl/desktop_host.hpp"
 #include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/frame_clock.hpp"
+#include "engine/sdl/hushed_stderr.hpp"
 #include "engine/sdl/lifecycle.hpp"
 #include "engine/sdl/main_loop.hpp"
 #include "engine/sdl/mixer_audio.hpp"
@@ -486,6 +489,57 @@ TEST_F(SdlDrawing, TheNextScenesPicturesAreReadyBeforeItsFirstFrame) {
     EXPECT_LT(engine::director().fadeProgress(), 0.5f);
     EXPECT_EQ(cache.decodedCount(), 4u);
     EXPECT_EQ(decoder.pending(), 0u);
+}
+
+// Decoded ahead at picture scale 2: the 2x file where there is one, the 1x one (with its one log
+// line) where there is not.
+TEST_F(SdlDrawing, The2xSetDecodesAheadAndFallsBackToThe1xFile) {
+    engine::sdl::PictureDecoder decoder;
+    engine::sdl::TextureCache doubled(canvas.renderer(), 2, true, &decoder);
+    doubled.prefetch(engine::pictures().get("corners.png"));
+    doubled.prefetch(engine::pictures().get("red.png"));
+    for (int i = 0; i < 100 && doubled.decodedCount() < 2; ++i) {
+        doubled.uploadDecoded(1.0);
+        if (doubled.decodedCount() < 2) SDL_Delay(5);
+    }
+    ASSERT_EQ(doubled.decodedCount(), 2u);
+    int w = 0, h = 0;
+    SDL_QueryTexture(doubled.get("corners.png"), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 80);
+    SDL_QueryTexture(doubled.get("red.png"), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 40);
+    size_t fallbacks = 0;
+    for (const std::string& line : harness.log())
+        fallbacks += line.find("\"red.png\" has no 2x file") != std::string::npos;
+    EXPECT_EQ(fallbacks, 1u);
+    EXPECT_EQ(doubled.budgetBytes(), 4 * engine::sdl::TextureCache::kDefaultBudgetBytes);
+}
+
+// While stderr is hushed for the sound drivers, the engine's own lines still get through.
+TEST_F(SdlBackend, HushedStderrHidesOtherWritesButNotTheEnginesLines) {
+    const fs::path file =
+        fs::temp_directory_path() / ("tinyvet_hush_" + std::to_string(::getpid()));
+    std::fflush(stderr);
+    const int original = dup(STDERR_FILENO);
+    FILE* capture = std::fopen(file.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    dup2(fileno(capture), STDERR_FILENO);
+    {
+        engine::sdl::HushedStderr hushed;
+        std::fprintf(stderr, "driver noise\n");
+        engine::notice("audio: no sound device (test); the game plays silently");
+    }
+    std::fprintf(stderr, "after the hush\n");
+    std::fflush(stderr);
+    dup2(original, STDERR_FILENO);
+    close(original);
+    std::fclose(capture);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(file);
+    EXPECT_EQ(text.find("driver noise"), std::string::npos);
+    EXPECT_NE(text.find("audio: no sound device (test)"), std::string::npos);
+    EXPECT_NE(text.find("after the hush"), std::string::npos);
 }
 
 TEST_F(SdlBackend, TheDecoderHandsOverWhatWasAskedForAndSaysWhyAFileFailed) {
