@@ -5,9 +5,10 @@
 // is printed as soon as it happens, and with PROBE_FIRST_FRAME_ONLY=1 the program exits right
 // there. At exit it prints to stderr, in lines starting with "probe:", the number of presents,
 // presents per second and steps run; the worst gap between two presents and the worst work of a
-// frame (from the end of one present to the start of the next, so waiting for vsync is left
-// out); and both of those within the second that follows each scene change. PROBE_SLOW_MS=N
-// lists every frame whose work took longer than N ms.
+// frame (from the end of one present to the start of the next, less any sleep in
+// SDL_WaitEventTimeout, so waiting for vsync or for the next step is left out); and both of those
+// within the second that follows each scene change. PROBE_SLOW_MS=N lists every frame whose work
+// took longer than N ms.
 //
 //   cc -O2 -shared -fPIC -o frame_probe.so frame_probe.c -ldl
 //   PROBE_T0=$EPOCHREALTIME LD_PRELOAD=./frame_probe.so tinyvet --autoplay=1
@@ -20,6 +21,7 @@
 
 #define MAX_CHANGES 64
 
+static double waited;  // time spent in SDL_WaitEventTimeout since the last present
 static double t0, lastPresent, worstGap, worstGapAt, worstWork, worstWorkAt;
 static long presents, steps;
 static double changes[MAX_CHANGES], changeGap[MAX_CHANGES], changeWork[MAX_CHANGES];
@@ -60,7 +62,7 @@ static void presented(double started) {
         fprintf(stderr, "probe: first present %.1f ms after exec\n", (t - t0) * 1e3);
         if (firstOnly) _exit(0);
     } else {
-        const double gap = t - lastPresent, work = started - lastPresent;
+        const double gap = t - lastPresent, work = started - lastPresent - waited;
         if (gap > worstGap) worstGap = gap, worstGapAt = t;
         if (work > worstWork) worstWork = work, worstWorkAt = t;
         if (slowWork > 0 && work > slowWork)
@@ -73,6 +75,17 @@ static void presented(double started) {
         }
     }
     lastPresent = t;
+    waited = 0;
+}
+
+// A paced loop sleeps here until its next step is due; that time is not the frame's work.
+int SDL_WaitEventTimeout(void* event, int timeout) {
+    static int (*real)(void*, int);
+    if (!real) real = (int (*)(void*, int))dlsym(RTLD_NEXT, "SDL_WaitEventTimeout");
+    const double started = now();
+    const int result = real(event, timeout);
+    waited += now() - started;
+    return result;
 }
 
 void SDL_RenderPresent(void* renderer) {

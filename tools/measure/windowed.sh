@@ -2,8 +2,8 @@
 # A windowed `tinyvet --autoplay=1` under the X display in $DISPLAY (start one with:
 # Xvfb :77 -screen 0 1280x1024x24 &), with OpenGL and with the software renderer, vsync on and
 # off (SDL_RENDER_VSYNC=0): CPU, max RSS, presents per second, steps, presents per step, the worst
-# gap between presents and the worst work of a frame (vsync waits left out), overall and in the
-# second after each scene change.
+# gap between presents and the worst work of a frame (waits for vsync or the next step left out),
+# overall and in the second after each scene change.
 #   tools/measure/windowed.sh build/default/tinyvet [autoplay levels]
 set -euo pipefail
 game=$(realpath "$1")
