@@ -160,6 +160,19 @@ class SdlDrawing : public SdlBackend {
         return {r, g, b};
     }
     void draw() { canvas.drawFrame(); }
+    // corners.png from the 2x set, red.png (which has no 2x file) from the 1x one, said once.
+    void expectTheDoubledSet(engine::sdl::TextureCache& doubled) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(doubled.get("corners.png"), nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, 80);
+        EXPECT_EQ(h, 80);
+        SDL_QueryTexture(doubled.get("red.png"), nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, 40);
+        size_t fallbacks = 0;
+        for (const std::string& line : harness.log())
+            fallbacks += line.find("\"red.png\" has no 2x file") != std::string::npos;
+        EXPECT_EQ(fallbacks, 1u);
+    }
 
     test::Harness harness;
     engine::sdl::OffscreenCanvas canvas{{384, 512}};
@@ -380,16 +393,7 @@ TEST_F(SdlDrawing, The2xSetDrawsIntoThe1xBoxAndAMissing2xFileFallsBack) {
 
     EXPECT_EQ(corners->boundingBox(), engine::Rect(180, 280, 40, 40));  // the 1x box
     EXPECT_EQ(red->boundingBox(), engine::Rect(380, 280, 40, 40));
-    int w = 0, h = 0;
-    SDL_QueryTexture(doubled.get("corners.png"), nullptr, nullptr, &w, &h);
-    EXPECT_EQ(w, 80);
-    EXPECT_EQ(h, 80);
-    SDL_QueryTexture(doubled.get("red.png"), nullptr, nullptr, &w, &h);
-    EXPECT_EQ(w, 40);
-    size_t fallbacks = 0;
-    for (const std::string& line : harness.log())
-        fallbacks += line.find("\"red.png\" has no 2x file") != std::string::npos;
-    EXPECT_EQ(fallbacks, 1u);
+    expectTheDoubledSet(doubled);
 
     // The pixels land where the 1x box says, corner colours in place; the fallback draws too.
     EXPECT_RGB(pixelAtDesign({190, 310}), kRed);
@@ -503,15 +507,7 @@ TEST_F(SdlDrawing, The2xSetDecodesAheadAndFallsBackToThe1xFile) {
         if (doubled.decodedCount() < 2) SDL_Delay(5);
     }
     ASSERT_EQ(doubled.decodedCount(), 2u);
-    int w = 0, h = 0;
-    SDL_QueryTexture(doubled.get("corners.png"), nullptr, nullptr, &w, &h);
-    EXPECT_EQ(w, 80);
-    SDL_QueryTexture(doubled.get("red.png"), nullptr, nullptr, &w, &h);
-    EXPECT_EQ(w, 40);
-    size_t fallbacks = 0;
-    for (const std::string& line : harness.log())
-        fallbacks += line.find("\"red.png\" has no 2x file") != std::string::npos;
-    EXPECT_EQ(fallbacks, 1u);
+    expectTheDoubledSet(doubled);
     EXPECT_EQ(doubled.budgetBytes(), 4 * engine::sdl::TextureCache::kDefaultBudgetBytes);
 }
 
