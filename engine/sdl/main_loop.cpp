@@ -66,7 +66,9 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
     FixedStepClock clock(kStepSeconds);
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();
-    Uint64 last = start;
+    // Counted from one step ago, so the first step is due at once and the first frame waits for
+    // nothing.
+    Uint64 last = start - Uint64(kStepSeconds * ticksPerSecond);
     uint64_t frames = 0, draws = 0;
     bool quit = false;
     while (!quit) {

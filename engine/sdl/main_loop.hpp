@@ -3,10 +3,10 @@
 // Windowed: each iteration polls every pending event (lifecycle first, then touches and keys,
 // which go into the game at once; F11 toggles fullscreen), turns the wall time since the last
 // iteration into fixed 1/60 s steps (FixedStepClock, at most five after a stall), runs them,
-// then draws and presents. A frame is drawn only after at least one step ran: when no step is
-// due yet (vsync missing or not honoured) the loop sleeps until the next one is, waking early
-// for events, so a window never draws more than 60 frames a second and an idle screen costs
-// little. While the game is in the background nothing steps or draws and the loop waits for
+// then draws and presents; the first step is due at once, so the first frame is drawn without
+// waiting. A frame is drawn only after at least one step ran: when no step is due yet (vsync
+// missing or not honoured) the loop sleeps until the next one is, waking early for events, so a
+// window never draws more than 60 frames a second and an idle screen costs little. While the game is in the background nothing steps or draws and the loop waits for
 // events; the time spent away is dropped. Headless: one 1/60 s step per iteration, no drawing.
 // Each step runs hooks.beforeStep(dt), director().step(dt), hooks.afterStep(); the loop ends when
 // hooks.done() says so, the desktop host was asked to quit, the window is closed, or
