@@ -178,7 +178,8 @@ Bench& busyBench() {
         b.surface =
             SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_ARGB8888);
         b.renderer = SDL_CreateSoftwareRenderer(b.surface);
-        b.textures = std::make_unique<engine::sdl::TextureCache>(b.renderer);
+        // As a window on the software renderer has it: no linear filtering.
+        b.textures = std::make_unique<engine::sdl::TextureCache>(b.renderer, 1, false);
         b.scene = std::make_unique<engine::sdl::SceneRenderer>(b.renderer, *b.textures);
 
         const engine::GLView* v = engine::director().view();
@@ -347,7 +348,10 @@ LevelFrame& levelFrame(int w, int h) {
     f.w = w, f.h = h;
     f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
     f.renderer = SDL_CreateSoftwareRenderer(f.surface);
-    f.textures = std::make_unique<engine::sdl::TextureCache>(f.renderer);
+    // As a window on the software renderer has it: the picture set for the frame, no linear
+    // filtering.
+    f.textures = std::make_unique<engine::sdl::TextureCache>(
+        f.renderer, engine::sdl::pictureScaleForView(), false);
     f.scene = std::make_unique<engine::sdl::SceneRenderer>(f.renderer, *f.textures);
     f.scene->drawFrame();  // every picture decoded, buffers at their size
     const engine::GLView* v = engine::director().view();
