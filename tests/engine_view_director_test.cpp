@@ -100,8 +100,8 @@ TEST(Director, TheVisibleSizeComesFromTheView) {
 }
 
 TEST(Director, TheFirstSceneRunsAtOnceAndTakesInput) {
-    test::Harness h;
     bool gone = false;
+    test::Harness h;
     auto first = makeScreen(&gone);
     h.run(std::move(first.scene));
     EXPECT_FALSE(engine::director().isFading());
@@ -110,8 +110,8 @@ TEST(Director, TheFirstSceneRunsAtOnceAndTakesInput) {
 }
 
 TEST(Director, TheOldSceneLivesUntilItsFadeEnds) {
-    test::Harness h;
     bool oldGone = false, newGone = false;
+    test::Harness h;
     auto old = makeScreen(&oldGone);
     auto* spinner = old.layer->addChild(engine::Sprite::create("engine_test_missing_spinner.png"));
     spinner->runAction(engine::moveTo(1.0f, {60, 0}));
@@ -132,8 +132,8 @@ TEST(Director, TheOldSceneLivesUntilItsFadeEnds) {
 }
 
 TEST(Director, TheOldScenesTimersAreDroppedAtTheFadesStartAndNeverFireOnADestroyedLayer) {
-    test::Harness h;
     bool oldGone = false, newGone = false;
+    test::Harness h;
     auto old = makeScreen(&oldGone);
     old.layer->scheduleOnce(&TimerLayer::First, 0.1f);   // would fire during the fade
     old.layer->scheduleOnce(&TimerLayer::Second, 1.0f);  // would fire after it
@@ -152,8 +152,8 @@ TEST(Director, TheOldScenesTimersAreDroppedAtTheFadesStartAndNeverFireOnADestroy
 }
 
 TEST(Director, NoInputReachesEitherSceneDuringAFade) {
-    test::Harness h;
     bool oldGone = false, newGone = false;
+    test::Harness h;
     auto old = makeScreen(&oldGone);
     h.run(std::move(old.scene));
     auto next = makeScreen(&newGone);
@@ -174,8 +174,8 @@ TEST(Director, NoInputReachesEitherSceneDuringAFade) {
 }
 
 TEST(Director, TheNewScenesListenerDoesNotGetTheTapThatCreatedIt) {
-    test::Harness h;
     bool oldGone = false, newGone = false;
+    test::Harness h;
     auto old = makeScreen(&oldGone);
     TrackedLayer* incoming = nullptr;
     old.layer->onTouch = [&] {
@@ -195,8 +195,8 @@ TEST(Director, TheNewScenesListenerDoesNotGetTheTapThatCreatedIt) {
 }
 
 TEST(Director, IfTwoReplacementsAreAskedForBeforeTheFadeMovesTheLastWins) {
-    test::Harness h;
     bool oldGone = false, firstGone = false, secondGone = false;
+    test::Harness h;
     auto old = makeScreen(&oldGone);
     h.run(std::move(old.scene));
     auto first = makeScreen(&firstGone);
@@ -218,8 +218,8 @@ TEST(Director, IfTwoReplacementsAreAskedForBeforeTheFadeMovesTheLastWins) {
 }
 
 TEST(Director, NoSceneForAReplacementLogsOneLineAndKeepsTheRunningOne) {
-    test::Harness h;
     bool gone = false;
+    test::Harness h;
     auto only = makeScreen(&gone);
     engine::Scene* scene = only.scene.get();
     h.run(std::move(only.scene));
@@ -231,8 +231,8 @@ TEST(Director, NoSceneForAReplacementLogsOneLineAndKeepsTheRunningOne) {
 }
 
 TEST(Director, WhileTheLoopIsStoppedNothingAdvances) {
-    test::Harness h;
     bool gone = false;
+    test::Harness h;
     auto s = makeScreen(&gone);
     auto* layer = s.layer;
     h.run(std::move(s.scene));
@@ -248,8 +248,8 @@ TEST(Director, WhileTheLoopIsStoppedNothingAdvances) {
 }
 
 TEST(Director, TheFirstFrameAfterARestartOfTheLoopGetsNoTimeFromTheBackground) {
-    test::Harness h;
     bool gone = false;
+    test::Harness h;
     auto s = makeScreen(&gone);
     auto* layer = s.layer;
     h.run(std::move(s.scene));

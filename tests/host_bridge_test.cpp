@@ -18,8 +18,14 @@
 #include "engine/log.hpp"
 
 // The VM catches its own SIGSEGVs (null checks, safepoints), and its allocations are not ours
-// to account for: under AddressSanitizer leave both to it.
-#if defined(__SANITIZE_ADDRESS__)
+// to account for: under AddressSanitizer leave both to it. (GCC says so with
+// __SANITIZE_ADDRESS__, clang with __has_feature.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TINYVET_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TINYVET_ASAN)
 extern "C" const char* __asan_default_options() {
     return "handle_segv=0:detect_leaks=0";
 }
