@@ -1,12 +1,31 @@
 #include "engine/director.hpp"
 
+#include "engine/audio.hpp"
 #include "engine/events.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
+#include "engine/pictures.hpp"
 #include "engine/scene.hpp"
 #include "engine/scheduler.hpp"
 
 namespace engine {
+
+Director::Director() {
+    // Made first, so they are destroyed last (see the header).
+    (void)scheduler();
+    (void)events();
+    (void)audio();
+    (void)pictures();
+    (void)capturedLog();
+}
+
+// The scenes go while everything their nodes use in their destructors is still there.
+Director::~Director() {
+    graveyard_.clear();
+    outgoing_.reset();
+    running_.reset();
+    events().setInputScene(nullptr);
+}
 
 void Director::setView(std::unique_ptr<GLView> view) {
     view_ = std::move(view);

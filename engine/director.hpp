@@ -12,6 +12,11 @@
 // destroyed. The old scene's pending timers are dropped when the fade starts, and it takes no new
 // ones. No input reaches either scene during the fade. If a second replacement is asked for
 // before the fade has advanced, the last one wins. The director owns the scenes and the view.
+//
+// Process-wide state dies in reverse order of its making, on every way out (return from main,
+// std::exit, a library that calls exit()). Nodes use the scheduler, the dispatcher, the audio
+// backend, the pictures and the log as they die, so the director makes all of those before it
+// is made itself: they outlive it, and its scenes die first.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +34,11 @@ class Node;
 
 class Director {
   public:
+    Director();
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
     GLView* view() const { return view_.get(); }
     void setView(std::unique_ptr<GLView> view);
 

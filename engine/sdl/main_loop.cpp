@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <csignal>
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
@@ -14,6 +15,34 @@
 #include "engine/view.hpp"
 
 namespace engine::sdl {
+
+// Set by SIGINT or SIGTERM while the headless loop runs: the loop ends after the step under way,
+// so the program leaves through its ordinary way out and tears everything down in order.
+volatile std::sig_atomic_t stopAsked = 0;
+
+extern "C" void askToStop(int) {
+    stopAsked = 1;
+}
+
+// Catches SIGINT and SIGTERM for as long as it lives, then puts the old handlers back.
+class StopSignals {
+  public:
+    StopSignals() {
+        stopAsked = 0;
+        oldInt_ = std::signal(SIGINT, askToStop);
+        oldTerm_ = std::signal(SIGTERM, askToStop);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, oldInt_);
+        std::signal(SIGTERM, oldTerm_);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    void (*oldInt_)(int) = SIG_DFL;
+    void (*oldTerm_)(int) = SIG_DFL;
+};
 
 bool runStep(const LoopHooks& hooks) {
     if (hooks.beforeStep) hooks.beforeStep(kStepSeconds);
@@ -51,8 +80,9 @@ bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle) 
 }
 
 uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames) {
+    const StopSignals signals;
     uint64_t frames = 0;
-    while (maxFrames == 0 || frames < maxFrames) {
+    while ((maxFrames == 0 || frames < maxFrames) && !stopAsked) {
         ++frames;
         if (runStep(hooks)) break;
     }

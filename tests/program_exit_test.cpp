@@ -1,0 +1,81 @@
+// The desktop program asked to stop by the system: SIGTERM or SIGINT, headless and in a window
+// (SDL's dummy drivers, so no display and no sound card are needed; the window run opens the
+// mixer on the dummy sound device). The program must leave through its ordinary way out and
+// exit 0, which under the sanitizers also means no report.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StopCase {
+    const char* name;
+    bool headless;
+    int signal;
+};
+
+// Starts the program with a screenshot folder; the first screen's picture says it is running.
+pid_t start(const StopCase& c, const fs::path& shots) {
+    std::vector<std::string> args = {TINYVET_PROGRAM, "--frames", "100000000", "--screenshots",
+                                     shots.string()};
+    if (c.headless) args.push_back("--headless");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool waitFor(const fs::path& file, pid_t pid) {
+    for (int i = 0; i < 1200; ++i) {
+        if (fs::exists(file)) return true;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(ProgramExit, SigtermAndSigintEndTheProgramWithStatusZero) {
+    const StopCase cases[] = {{"headless, SIGTERM", true, SIGTERM},
+                              {"headless, SIGINT", true, SIGINT},
+                              {"window, SIGTERM", false, SIGTERM},
+                              {"window, SIGINT", false, SIGINT}};
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path shots =
+            fs::temp_directory_path() / ("tinyvet-exit-" + std::to_string(getpid()) + "-" +
+                                         std::to_string(c.signal) + (c.headless ? "-h" : "-w"));
+        fs::remove_all(shots);
+        const pid_t pid = start(c, shots);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitFor(shots / "screen-01.png", pid)) << "the program never showed a screen";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few frames in
+        kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        fs::remove_all(shots);
+    }
+}
+
+}  // namespace
