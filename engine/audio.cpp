@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 std::unique_ptr<Audio>& backend() {
-    static std::unique_ptr<Audio> instance = std::make_unique<RecordingAudio>();
+    static std::unique_ptr<Audio> instance = std::make_unique<SilentAudio>();
     return instance;
 }
 
@@ -17,7 +17,7 @@ Audio& audio() {
 }
 
 Audio& setAudio(std::unique_ptr<Audio> next) {
-    backend() = next ? std::move(next) : std::make_unique<RecordingAudio>();
+    backend() = next ? std::move(next) : std::make_unique<SilentAudio>();
     return *backend();
 }
 

@@ -5,7 +5,9 @@
 // is never reused, so stopping a stale id never stops another sound. Pause-all and resume-all act
 // on the effects playing at that moment; they are not a mode, and later plays sound normally.
 // Any effects volume above 1.0 is full volume. The active backend is process-wide: the desktop
-// installs the mixer one, tests and headless runs the RecordingAudio below (the default).
+// installs the mixer one when a sound device opens; otherwise (headless, no device) the
+// SilentAudio below stays, the default, which keeps nothing however long the game runs. Tests
+// install the RecordingAudio fake, which keeps every call so they can read back what was heard.
 #pragma once
 
 #include <memory>
@@ -31,10 +33,29 @@ class Audio {
 };
 
 Audio& audio();
-// Installs a backend (null puts a fresh RecordingAudio back). Returns the one installed.
+// Installs a backend (null puts a fresh SilentAudio back). Returns the one installed.
 Audio& setAudio(std::unique_ptr<Audio> backend);
 
-// Records every call, hands out ids and keeps the state a listener would hear.
+// Plays nothing and remembers nothing but the next effect id, so its memory never grows.
+class SilentAudio : public Audio {
+  public:
+    void playBackgroundMusic(const std::string&, bool) override {}
+    void pauseBackgroundMusic() override {}
+    void resumeBackgroundMusic() override {}
+    EffectId playEffect(const std::string&, bool, float, float, float) override {
+        return nextId_++;
+    }
+    void stopEffect(EffectId) override {}
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+    void setEffectsVolume(float) override {}
+
+  private:
+    EffectId nextId_ = 1;
+};
+
+// Records every call, hands out ids and keeps the state a listener would hear. It grows with
+// every call: a test's tool, never a backend for a long run.
 class RecordingAudio : public Audio {
   public:
     enum class Call {

@@ -91,10 +91,34 @@ TEST(AudioFake, MusicPausesKeepingItsTrackAndResumingAPlayingTrackChangesNothing
                                         Call::PauseMusic, Call::PauseMusic, Call::ResumeMusic}));
 }
 
-TEST(AudioFake, InstallingNoBackendPutsAFreshRecorderBack) {
+TEST(AudioFake, EachHarnessStartsWithAFreshRecorder) {
+    {
+        test::Harness h;
+        engine::audio().playEffect("Click_1.mp3");
+        EXPECT_EQ(h.audio().calls().size(), 1u);
+    }
     test::Harness h;
-    engine::audio().playEffect("Click_1.mp3");
-    engine::setAudio(nullptr);
     ASSERT_NE(engine::recordingAudio(), nullptr);
     EXPECT_TRUE(engine::recordingAudio()->calls().empty());
+}
+
+// What the program runs on headless or without a sound device: ids that are never reused, and
+// nothing kept, so a long run's memory stays flat.
+TEST(AudioSilent, InstallingNoBackendPutsTheSilentOneBack) {
+    test::Harness h;
+    engine::setAudio(nullptr);
+    EXPECT_EQ(engine::recordingAudio(), nullptr);
+    EXPECT_NE(dynamic_cast<engine::SilentAudio*>(&engine::audio()), nullptr);
+    engine::Audio& a = engine::audio();
+    a.playBackgroundMusic("news_intro.mp3", true);
+    const engine::EffectId first = a.playEffect("Click_1.mp3");
+    const engine::EffectId loop = a.playEffect("Mask.mp3", true);
+    EXPECT_NE(first, 0u);
+    EXPECT_GT(loop, first);
+    a.stopEffect(first);
+    a.stopEffect(12345);  // an id never handed out
+    a.pauseAllEffects();
+    a.resumeAllEffects();
+    a.setEffectsVolume(2.0f);
+    EXPECT_GT(a.playEffect("Click_1.mp3"), loop);
 }

@@ -11,7 +11,7 @@
 // and is ignored; pan and gain are applied.
 //
 //   if (auto mixer = engine::sdl::MixerAudio::open()) engine::setAudio(std::move(mixer));
-//   // else the recording (silent) audio stays installed
+//   // else the silent backend (engine::SilentAudio) stays installed
 //
 // It owns the audio device (opened by open(), closed by the destructor) and every loaded file.
 #pragma once

@@ -21,7 +21,7 @@ const char* assetFolder() {
 
 Harness::Harness(engine::Size framePx, bool makeView) {
     engine::director().reset();
-    engine::setAudio(nullptr);
+    engine::setAudio(std::make_unique<engine::RecordingAudio>());
     engine::setLogEcho(false);
     engine::setLogCapture(true);
     engine::clearCapturedLogs();
