@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <pugixml.hpp>
@@ -21,27 +22,34 @@ uint64_t& emitterCounter() {
     return n;
 }
 
+// Every number a file may give, with the range the simulation is made for. A number outside its
+// range is clamped to it (one log line per file); the pool size is the exception: one outside
+// 0..kMaxParticles rejects the file, since it says how much memory to take.
 struct FloatKey {
     const char* name;
     float ParticleConfig::*field;
+    float lowest, highest;
 };
 
+constexpr float kFar = 100000;    // design units (or per second): a hundred screens and more
+constexpr float kLongest = 3600;  // seconds
+
 const FloatKey kFloatKeys[] = {
-    {"duration", &ParticleConfig::duration},
-    {"emissionRate", &ParticleConfig::emissionRate},
-    {"particleLifespan", &ParticleConfig::particleLifespan},
-    {"particleLifespanVariance", &ParticleConfig::particleLifespanVariance},
-    {"speed", &ParticleConfig::speed},
-    {"speedVariance", &ParticleConfig::speedVariance},
-    {"angle", &ParticleConfig::angle},
-    {"angleVariance", &ParticleConfig::angleVariance},
-    {"gravityx", &ParticleConfig::gravityX},
-    {"gravityy", &ParticleConfig::gravityY},
-    {"sourcePositionVariancex", &ParticleConfig::sourcePositionVarianceX},
-    {"sourcePositionVariancey", &ParticleConfig::sourcePositionVarianceY},
-    {"startParticleSize", &ParticleConfig::startParticleSize},
-    {"startParticleSizeVariance", &ParticleConfig::startParticleSizeVariance},
-    {"finishParticleSize", &ParticleConfig::finishParticleSize},
+    {"duration", &ParticleConfig::duration, -1, kLongest},
+    {"emissionRate", &ParticleConfig::emissionRate, 0, 100000},
+    {"particleLifespan", &ParticleConfig::particleLifespan, 0, kLongest},
+    {"particleLifespanVariance", &ParticleConfig::particleLifespanVariance, -kLongest, kLongest},
+    {"speed", &ParticleConfig::speed, -kFar, kFar},
+    {"speedVariance", &ParticleConfig::speedVariance, -kFar, kFar},
+    {"angle", &ParticleConfig::angle, -3600, 3600},
+    {"angleVariance", &ParticleConfig::angleVariance, -3600, 3600},
+    {"gravityx", &ParticleConfig::gravityX, -kFar, kFar},
+    {"gravityy", &ParticleConfig::gravityY, -kFar, kFar},
+    {"sourcePositionVariancex", &ParticleConfig::sourcePositionVarianceX, -kFar, kFar},
+    {"sourcePositionVariancey", &ParticleConfig::sourcePositionVarianceY, -kFar, kFar},
+    {"startParticleSize", &ParticleConfig::startParticleSize, 0, 4096},
+    {"startParticleSizeVariance", &ParticleConfig::startParticleSizeVariance, -4096, 4096},
+    {"finishParticleSize", &ParticleConfig::finishParticleSize, 0, 4096},
 };
 
 struct ColourKey {
@@ -55,19 +63,20 @@ const ColourKey kColourKeys[] = {
     {"finishColor", &ParticleConfig::finishColour},
 };
 
-bool setColourChannel(ParticleConfig& c, const std::string& key, float value) {
+// The colour channel a key names, or null.
+float* colourChannel(ParticleConfig& c, const std::string& key) {
     static const char* channels[] = {"Red", "Green", "Blue", "Alpha"};
     for (const ColourKey& ck : kColourKeys) {
+        if (key.rfind(ck.prefix, 0) != 0) continue;
         for (int i = 0; i < 4; ++i) {
             if (key == std::string(ck.prefix) + channels[i]) {
                 Colour& col = c.*(ck.field);
                 float* parts[] = {&col.r, &col.g, &col.b, &col.a};
-                *parts[i] = value;
-                return true;
+                return parts[i];
             }
         }
     }
-    return false;
+    return nullptr;
 }
 
 bool fail(std::string* error, const std::string& why) {
@@ -75,15 +84,33 @@ bool fail(std::string* error, const std::string& why) {
     return false;
 }
 
-}  // namespace
+// Counts the numbers clamped and describes the first.
+struct Clamps {
+    int count = 0;
+    std::string first;
 
-bool loadParticleConfig(const std::string& path, ParticleConfig& out, std::string* error) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
-    if (!parsed) return fail(error, parsed.description());
+    float apply(const std::string& name, float v, float lowest, float highest) {
+        const float kept = std::clamp(v, lowest, highest);
+        if (kept != v && count++ == 0) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s %g is out of range, clamped to %g", name.c_str(),
+                          double(v), double(kept));
+            first = text;
+        }
+        return kept;
+    }
+    std::string describe() const {
+        if (count <= 1) return first;
+        return first + " (and " + std::to_string(count - 1) + " more)";
+    }
+};
+
+bool readDocument(const pugi::xml_document& doc, ParticleConfig& out, std::string* error,
+                  std::string* note) {
     const pugi::xml_node dict = doc.child("plist").child("dict");
     if (!dict) return fail(error, "no <plist><dict> at the top");
     ParticleConfig c;
+    Clamps clamps;
     bool sawMax = false;
     for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
         const pugi::xml_node value = key.next_sibling();
@@ -97,21 +124,44 @@ bool loadParticleConfig(const std::string& path, ParticleConfig& out, std::strin
         if (kind != "real" && kind != "integer") continue;  // keys we do not use
         const float v = value.text().as_float();
         if (!std::isfinite(v)) return fail(error, "key " + name + " is not a number");
+        // Range checks come before any conversion to int: a float beyond int's range has no int.
         if (name == "maxParticles") {
+            if (!(v >= 0 && v <= float(kMaxParticles)))
+                return fail(error, "maxParticles out of range");
             c.maxParticles = int(v);
             sawMax = true;
         } else if (name == "emitterType") {
+            if (v != 0 && v != 1) return fail(error, "emitterType is neither 0 nor 1");
             c.emitterType = int(v);
-        } else if (!setColourChannel(c, name, v)) {
+        } else if (float* channel = colourChannel(c, name)) {
+            *channel = clamps.apply(name, v, 0, 1);
+        } else {
             for (const FloatKey& fk : kFloatKeys)
-                if (name == fk.name) c.*(fk.field) = v;
+                if (name == fk.name) c.*(fk.field) = clamps.apply(name, v, fk.lowest, fk.highest);
         }
     }
     if (!sawMax) return fail(error, "no maxParticles");
-    if (c.maxParticles < 0 || c.maxParticles > 5000)
-        return fail(error, "maxParticles out of range");
+    if (note) *note = clamps.describe();
     out = c;
     return true;
+}
+
+}  // namespace
+
+bool loadParticleConfig(const std::string& path, ParticleConfig& out, std::string* error,
+                        std::string* note) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
+    if (!parsed) return fail(error, parsed.description());
+    return readDocument(doc, out, error, note);
+}
+
+bool parseParticleConfig(const void* text, size_t size, ParticleConfig& out, std::string* error,
+                         std::string* note) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text, size);
+    if (!parsed) return fail(error, parsed.description());
+    return readDocument(doc, out, error, note);
 }
 
 void Emitter::setSeed(uint64_t seed) {
@@ -122,6 +172,7 @@ void Emitter::setSeed(uint64_t seed) {
 Emitter::Emitter(const ParticleConfig& config, const std::string& fileName)
     : config_(config), fileName_(fileName) {
     setIgnoresAnchor(true);
+    config_.maxParticles = std::clamp(config_.maxParticles, 0, kMaxParticles);
     pool_.resize(size_t(config_.maxParticles));
     if (!config_.textureFileName.empty()) texture_ = pictures().get(config_.textureFileName);
     rng_ = (seedBase() + ++emitterCounter()) * 0x9E3779B97F4A7C15ull | 1;
@@ -130,11 +181,13 @@ Emitter::Emitter(const ParticleConfig& config, const std::string& fileName)
 
 std::unique_ptr<Emitter> Emitter::create(const std::string& fileName) {
     ParticleConfig config;
-    std::string error;
-    if (!loadParticleConfig(assetPath(fileName), config, &error)) {
+    std::string error, note;
+    if (!loadParticleConfig(assetPath(fileName), config, &error, &note)) {
         log("particle file \"%s\" could not be read (%s); it will emit nothing", fileName.c_str(),
             error.c_str());
         config = ParticleConfig{};
+    } else if (!note.empty()) {
+        log("particle file \"%s\": %s", fileName.c_str(), note.c_str());
     }
     return std::make_unique<Emitter>(config, fileName);
 }

@@ -2,13 +2,15 @@
 //
 // A description file is an XML property list (<plist><dict><key>..</key><real>..</real>...),
 // read with pugixml. The keys we honour are listed in ParticleConfig. A missing or malformed file
-// logs one line and gives an emitter that emits nothing. The simulation is a fixed pool made at
-// creation (nothing is allocated per frame) and is seeded, so a run repeats exactly.
-// An emitter's own box has no size: it is the point at its position, whatever its particles do.
-// Emitters never remove themselves; a burst stops emitting after its duration and stays.
-// Particles live in the emitter's parent space, so a moving emitter leaves a trail.
+// logs one line and gives an emitter that emits nothing; numbers out of range are clamped with one
+// line, or reject the file where they would size memory (see loadParticleConfig). The simulation is
+// a fixed pool made at creation (nothing is allocated per frame) and is seeded, so a run repeats
+// exactly. An emitter's own box has no size: it is the point at its position, whatever its
+// particles do. Emitters never remove themselves; a burst stops emitting after its duration and
+// stays. Particles live in the emitter's parent space, so a moving emitter leaves a trail.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,8 +41,19 @@ struct ParticleConfig {
     std::string textureFileName;
 };
 
-// Reads a description file; false (with `error` set) if it cannot be read or parsed.
-bool loadParticleConfig(const std::string& path, ParticleConfig& out, std::string* error = nullptr);
+// The largest pool a description may ask for.
+constexpr int kMaxParticles = 5000;
+
+// Reads a description file; false (with `error` set) if it cannot be read or parsed, if it has no
+// maxParticles, or if maxParticles lies outside 0..kMaxParticles or emitterType is neither 0 nor
+// 1. Any other number outside the range the simulation is made for (colours 0..1, sizes 0..4096,
+// speeds and distances within 100000, times within an hour, ...) is clamped into it, and `note`
+// says so in one line (empty when nothing was clamped).
+bool loadParticleConfig(const std::string& path, ParticleConfig& out, std::string* error = nullptr,
+                        std::string* note = nullptr);
+// The same for a description held in memory.
+bool parseParticleConfig(const void* text, size_t size, ParticleConfig& out,
+                         std::string* error = nullptr, std::string* note = nullptr);
 
 struct Particle {
     Vec2 position;

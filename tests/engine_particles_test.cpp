@@ -111,6 +111,14 @@ TEST_F(Particles, AMalformedFileLogsOneLineAndEmitsNothing) {
          "<plist><dict><key>maxParticles</key><integer>5</integer><key>speed</key><real>nan</"
          "real></dict></plist>"},
         {"empty.plist", ""},
+        // Numbers beyond what an int holds, where the file gives a count or a kind.
+        {"max_3e35.plist", "<plist><dict><key>maxParticles</key><real>3e35</real></dict></plist>"},
+        {"type_3e35.plist",
+         "<plist><dict><key>maxParticles</key><integer>5</integer><key>emitterType</key><real>"
+         "3e35</real></dict></plist>"},
+        {"type_7.plist",
+         "<plist><dict><key>maxParticles</key><integer>5</integer><key>emitterType</key>"
+         "<integer>7</integer></dict></plist>"},
     };
     for (const auto& c : cases) {
         if (c.text) write(c.name, c.text);
@@ -122,6 +130,66 @@ TEST_F(Particles, AMalformedFileLogsOneLineAndEmitsNothing) {
         EXPECT_EQ(e->liveCount(), 0) << c.name;
         EXPECT_EQ(e->boundingBox(), Rect(300, 400, 0, 0)) << c.name << ": still a working node";
     }
+}
+
+struct ClampCase {
+    const char* keys;  // after a 20-particle pool emitting 100 a second
+    const char* line;  // the one log line, or null for none
+    float engine::ParticleConfig::*field;
+    float kept;
+};
+
+TEST_F(Particles, ANumberOutOfRangeIsClampedWithOneLogLineAndTheEmitterRuns) {
+    using C = engine::ParticleConfig;
+    const ClampCase cases[] = {
+        {"<key>speed</key><real>3e35</real>",
+         "particle file \"f.plist\": speed 3e+35 is out of range, clamped to 100000", &C::speed,
+         100000},
+        {"<key>gravityy</key><real>-3e35</real>",
+         "particle file \"f.plist\": gravityy -3e+35 is out of range, clamped to -100000",
+         &C::gravityY, -100000},
+        {"<key>particleLifespan</key><real>1e30</real><key>startParticleSize</key><real>-4</real>",
+         "particle file \"f.plist\": particleLifespan 1e+30 is out of range, clamped to 3600 (and "
+         "1 more)",
+         &C::startParticleSize, 0},
+        {"<key>duration</key><real>-50</real>",
+         "particle file \"f.plist\": duration -50 is out of range, clamped to -1", &C::duration,
+         -1},
+        {"<key>speed</key><real>-99999</real><key>duration</key><real>3600</real>", nullptr,
+         &C::speed, -99999},
+    };
+    for (const ClampCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        write("f.plist", plist(std::string("<key>maxParticles</key><integer>20</integer>"
+                                           "<key>emissionRate</key><real>100</real>") +
+                               c.keys));
+        h.clearLog();
+        auto* e = add("f.plist");
+        if (c.line) {
+            EXPECT_EQ(h.log(), std::vector<std::string>{c.line});
+        } else {
+            EXPECT_TRUE(h.log().empty());
+        }
+        EXPECT_FLOAT_EQ(e->config().*(c.field), c.kept);
+        EXPECT_TRUE(e->isEmitting());
+        frames(30);
+        EXPECT_GT(e->liveCount(), 0);
+        e->removeFromParent();
+    }
+}
+
+TEST_F(Particles, ColourChannelsAreClampedToZeroToOne) {
+    write("f.plist", plist("<key>maxParticles</key><integer>20</integer>"
+                           "<key>startColorRed</key><real>5</real>"
+                           "<key>finishColorAlpha</key><real>-2</real>"
+                           "<key>startColorVarianceBlue</key><real>0.5</real>"));
+    engine::ParticleConfig c;
+    std::string error, note;
+    ASSERT_TRUE(engine::loadParticleConfig((folder_ / "f.plist").string(), c, &error, &note));
+    EXPECT_FLOAT_EQ(c.startColour.r, 1);
+    EXPECT_FLOAT_EQ(c.finishColour.a, 0);
+    EXPECT_FLOAT_EQ(c.startColourVariance.b, 0.5f);
+    EXPECT_EQ(note, "startColorRed 5 is out of range, clamped to 1 (and 1 more)");
 }
 
 TEST_F(Particles, TheEmittersBoxIsThePointAtItsPositionAndNeverComesFromItsParticles) {
