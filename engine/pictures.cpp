@@ -17,33 +17,86 @@ uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-}  // namespace
+// The header's own numbers, which a float size would round.
+struct PngDimensions {
+    uint32_t width = 0, height = 0;
+};
 
-bool readPngSize(const std::string& path, Size& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    unsigned char header[24];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+PngHeader readDimensions(const void* bytes, size_t size, PngDimensions& out) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 24) return PngHeader::Unreadable;
+    const auto* header = static_cast<const unsigned char*>(bytes);
     for (int i = 0; i < 8; ++i)
-        if (header[i] != signature[i]) return false;
+        if (header[i] != signature[i]) return PngHeader::Unreadable;
     if (header[12] != 'I' || header[13] != 'H' || header[14] != 'D' || header[15] != 'R')
-        return false;
+        return PngHeader::Unreadable;
     const uint32_t w = bigEndian32(header + 16);
     const uint32_t h = bigEndian32(header + 20);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
-    out = {float(w), float(h)};
+    if (w == 0 || h == 0) return PngHeader::Unreadable;
+    out = {w, h};
+    if (w > kMaxPictureSide || h > kMaxPictureSide || uint64_t(w) * h > kMaxPicturePixels)
+        return PngHeader::TooLarge;
+    return PngHeader::Readable;
+}
+
+PngHeader readDimensions(const std::string& path, PngDimensions& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return PngHeader::Unreadable;
+    char header[24];
+    if (!in.read(header, sizeof header)) return PngHeader::Unreadable;
+    return readDimensions(header, sizeof header, out);
+}
+
+}  // namespace
+
+PngHeader readPngHeader(const void* bytes, size_t size, Size& out) {
+    PngDimensions d;
+    const PngHeader header = readDimensions(bytes, size, d);
+    if (header != PngHeader::Unreadable) out = {float(d.width), float(d.height)};
+    return header;
+}
+
+PngHeader readPngHeader(const std::string& path, Size& out) {
+    PngDimensions d;
+    const PngHeader header = readDimensions(path, d);
+    if (header != PngHeader::Unreadable) out = {float(d.width), float(d.height)};
+    return header;
+}
+
+bool readPngSize(const std::string& path, Size& out) {
+    Size size;
+    if (readPngHeader(path, size) != PngHeader::Readable) return false;
+    out = size;
     return true;
 }
+
+namespace {
+
+// Reads a picture's entry from its file, with one log line if it cannot be used.
+void readEntry(Picture& picture, bool logFailure) {
+    PngDimensions d;
+    const PngHeader header = readDimensions(assetPath(picture.name), d);
+    picture.found = header == PngHeader::Readable;
+    picture.size = picture.found ? Size{float(d.width), float(d.height)} : Size{};
+    if (!logFailure || picture.found) return;
+    if (header == PngHeader::TooLarge) {
+        log("picture \"%s\" is %ux%u, larger than the game decodes (%llu pixels, %u a side); "
+            "using an empty one",
+            picture.name.c_str(), d.width, d.height,
+            static_cast<unsigned long long>(kMaxPicturePixels), kMaxPictureSide);
+    } else {
+        log("picture \"%s\" is missing or unreadable; using an empty one", picture.name.c_str());
+    }
+}
+
+}  // namespace
 
 const Picture* Pictures::get(const std::string& name) {
     auto it = byName_.find(name);
     if (it != byName_.end()) return it->second.get();
     auto picture = std::make_unique<Picture>();
     picture->name = name;
-    picture->found = readPngSize(assetPath(name), picture->size);
-    if (!picture->found)
-        log("picture \"%s\" is missing or unreadable; using an empty one", name.c_str());
+    readEntry(*picture, true);
     const Picture* result = picture.get();
     byName_.emplace(name, std::move(picture));
     return result;
@@ -60,10 +113,7 @@ void Pictures::setSize(const std::string& name, Size size) {
 // Entries are handed out as pointers that sprites keep, so clearing only forgets sizes read from
 // files that tests may since have replaced; it never frees an entry.
 void Pictures::clear() {
-    for (auto& [name, picture] : byName_) {
-        picture->found = readPngSize(assetPath(name), picture->size);
-        if (!picture->found) picture->size = {};
-    }
+    for (auto& [name, picture] : byName_) readEntry(*picture, false);
 }
 
 Pictures& pictures() {

@@ -3,10 +3,14 @@
 // A sprite's box follows its picture's real pixel size (one pixel = one design unit), so the
 // headless core reads width and height from each PNG's header, once per file name, and shares the
 // entry between every sprite that uses it. A missing or unreadable file logs one line and gets
-// size 0 x 0, so its sprite still works. Files resolve by bare name against the asset root.
-// Tests may register sizes by hand. Entries live for the whole process; callers hold pointers.
+// size 0 x 0, so its sprite still works; so does one above the largest picture the game decodes
+// (kMaxPicturePixels), with a line of its own, and such a file is never decoded for drawing. Files
+// resolve by bare name against the asset root. Tests may register sizes by hand. Entries live for
+// the whole process; callers hold pointers.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,7 +45,21 @@ void setAssetRoot(const std::string& folder);
 const std::string& assetRoot();
 std::string assetPath(const std::string& name);
 
-// Reads width and height from a PNG file's header; false if it is not a readable PNG.
+// The largest picture the game decodes: 8192 pixels a side and 4096 x 4096 pixels in all (64 MiB
+// once decoded). The biggest real picture is a 768 x 1024 background, 1536 x 2048 in a 2x set.
+constexpr uint32_t kMaxPictureSide = 8192;
+constexpr uint64_t kMaxPicturePixels = 4096ull * 4096ull;
+
+enum class PngHeader {
+    Readable,    // a PNG within the limit; the size is set
+    Unreadable,  // missing, short, not a PNG, or a side of 0
+    TooLarge,    // a PNG above the limit; the size is still set, for the log line
+};
+
+// Reads width and height from the first 24 bytes of a PNG (the signature and the IHDR chunk).
+PngHeader readPngHeader(const void* bytes, size_t size, Size& out);
+PngHeader readPngHeader(const std::string& path, Size& out);
+// True only for a readable PNG within the limit.
 bool readPngSize(const std::string& path, Size& out);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // picture that gives one log line and a working 0 x 0 sprite.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +67,44 @@ TEST_F(Pictures, FilesThatAreNotPngsAreRefused) {
     }
     Size s;
     EXPECT_FALSE(engine::readPngSize((folder_ / "nowhere.png").string(), s));
+}
+
+TEST_F(Pictures, APictureAboveTheLargestTheGameDecodesIsRefusedWithOneLine) {
+    const struct {
+        uint32_t w, h;
+        bool taken;
+    } cases[] = {
+        {4096, 4096, true},    {8192, 2048, true},    {1536, 2048, true},
+        {4097, 4096, false},   {8193, 16, false},     {16, 8193, false},
+        {16000, 16000, false}, {65536, 65536, false}, {0xffffffff, 1, false},
+    };
+    engine::setAssetRoot(folder_.string());
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        SCOPED_TRACE(name);
+        write(name, pngHeader(c.w, c.h));
+        Size size;
+        EXPECT_EQ(engine::readPngSize(engine::assetPath(name), size), c.taken);
+        EXPECT_EQ(engine::readPngHeader(engine::assetPath(name), size),
+                  c.taken ? engine::PngHeader::Readable : engine::PngHeader::TooLarge);
+        EXPECT_EQ(size, Size(float(c.w), float(c.h)));
+        h.clearLog();
+        auto* a = layer->addChild(engine::Sprite::create(name));
+        layer->addChild(engine::Sprite::create(name));
+        if (c.taken) {
+            EXPECT_TRUE(h.log().empty());
+            EXPECT_EQ(a->contentSize(), Size(float(c.w), float(c.h)));
+        } else {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "picture \"%s\" is %ux%u, larger than the game decodes (16777216 "
+                          "pixels, 8192 a side); using an empty one",
+                          name.c_str(), c.w, c.h);
+            EXPECT_EQ(h.log(), std::vector<std::string>{line});
+            EXPECT_EQ(a->contentSize(), Size(0, 0));
+            EXPECT_FALSE(a->picture()->found);
+        }
+    }
 }
 
 TEST_F(Pictures, AMissingPictureLogsOnceAndGivesAWorking0x0Sprite) {

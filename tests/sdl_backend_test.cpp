@@ -558,6 +558,44 @@ TEST_F(SdlBackend, TheDecoderHandsOverWhatWasAskedForAndSaysWhyAFileFailed) {
     decoder.request("green.png");  // never taken: freed with the decoder
 }
 
+// A 16000 x 16000 picture would take 1 GB decoded: its header alone says so, and the decoder is
+// never asked (the file holds nothing past its header, which the decoder would fail on with
+// another reason).
+TEST_F(SdlDrawing, APictureAboveTheLargestTheGameDecodesIsNeverDecoded) {
+    start();
+    std::string header = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\x0dIHDR", 8);
+    for (uint32_t v : {16000u, 16000u})
+        for (int shift = 24; shift >= 0; shift -= 8) header += char((v >> shift) & 0xff);
+    std::ofstream(fs::path(fixtureFolder()) / "huge.png", std::ios::binary) << header;
+    harness.clearLog();
+    engine::sdl::TextureCache& cache = canvas.textures();
+    EXPECT_EQ(cache.get("huge.png"), nullptr);
+    EXPECT_EQ(cache.get("huge.png"), nullptr);
+    EXPECT_EQ(harness.log(),
+              std::vector<std::string>{"picture \"huge.png\" could not be decoded for "
+                                       "drawing (it is 16000x16000, larger than "
+                                       "the game decodes); it is not drawn"});
+    sprite("huge.png", {200, 200});  // the sprite is an empty one and draws nothing
+    draw();
+    EXPECT_RGB(pixelAtDesign({200, 200}), kBlack);
+
+    // A 2x file above the limit: the 1x one is drawn instead.
+    const fs::path folder(fixtureFolder());
+    fs::create_directories(folder / "2x");
+    fs::copy_file(folder / "red.png", folder / "limit.png", fs::copy_options::overwrite_existing);
+    std::ofstream(folder / "2x" / "limit.png", std::ios::binary) << header;
+    harness.clearLog();
+    engine::sdl::TextureCache doubled(canvas.renderer(), 2);
+    SDL_Texture* texture = doubled.get("limit.png");
+    ASSERT_NE(texture, nullptr);
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(harness.log(), std::vector<std::string>{"picture \"limit.png\" has no 2x file (it is "
+                                                      "16000x16000, larger than the game "
+                                                      "decodes); the 1x one is drawn"});
+}
+
 // ---- touches and keys -------------------------------------------------------------------------
 
 struct Seen {

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/pictures.hpp"
 
@@ -90,6 +91,15 @@ void PictureDecoder::work() {
 
 DecodedPicture PictureDecoder::decode(const std::string& name) {
     DecodedPicture out;
+    // A header above the largest picture the game decodes is never handed to the decoder.
+    Size header;
+    if (readPngHeader(assetPath(name), header) == PngHeader::TooLarge) {
+        char why[96];
+        std::snprintf(why, sizeof why, "it is %.0fx%.0f, larger than the game decodes",
+                      double(header.width), double(header.height));
+        out.error = why;
+        return out;
+    }
     out.surface = IMG_Load(assetPath(name).c_str());
     if (!out.surface) {
         out.error = IMG_GetError();

@@ -13,8 +13,9 @@
 //   if (decoder.take("L1_bg.png", p) && p.surface) { /* upload, then */ SDL_FreeSurface(p.surface);
 //   }
 //
-// decode() does the same work synchronously for one file. Surfaces handed out belong to the
-// caller.
+// decode() does the same work synchronously for one file. A file whose PNG header is above the
+// largest picture the game decodes (engine::kMaxPicturePixels) is never handed to SDL_image: no
+// surface, and the error says how big it claims to be. Surfaces handed out belong to the caller.
 #pragma once
 
 #include <SDL.h>
