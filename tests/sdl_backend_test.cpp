@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -758,6 +759,110 @@ TEST_F(SdlInput, TheSystemsLifecycleEventsMapToBackgroundAndForeground) {
     lifecycle.handle(window(SDL_WINDOWEVENT_RESTORED));
     EXPECT_EQ(app.calls,
               (std::vector<std::string>{"background", "foreground", "background", "foreground"}));
+}
+
+// Every window shape: a red square drawn at a design point, found in the window's pixels, then
+// touched there with the mouse and with a finger, must reach the game at that design point.
+struct WindowShape {
+    engine::Size frame;   // the device frame, in pixels
+    engine::Size window;  // the window, in window coordinates
+};
+
+class TouchMapping : public SdlBackend {
+  protected:
+    // The centre of the red pixels in a window-sized drawing, in window coordinates.
+    static engine::Vec2 drawnAt(engine::Size window) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+            0, int(window.width), int(window.height), 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        double sx = 0, sy = 0, n = 0;
+        {
+            engine::sdl::TextureCache textures(renderer);
+            engine::sdl::SceneRenderer scene(renderer, textures);
+            scene.drawFrame();
+            SDL_RenderFlush(renderer);
+            for (int y = 0; y < surface->h; ++y)
+                for (int x = 0; x < surface->w; ++x) {
+                    Uint8 r, g, b;
+                    const auto* row =
+                        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+                    SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g,
+                               &b);
+                    if (r > 128 && g < 64 && b < 64) sx += x + 0.5, sy += y + 0.5, n += 1;
+                }
+        }
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        if (n == 0) return {-1, -1};
+        return {float(sx / n), float(sy / n)};
+    }
+};
+
+TEST_F(TouchMapping, APointDrawnAtADesignPointIsTouchedThereWithTheMouseAndAFinger) {
+    const WindowShape shapes[] = {
+        {{384, 512}, {384, 512}},   // the frame's own size
+        {{384, 512}, {768, 1024}},  // the same shape, twice as big
+        {{384, 512}, {1000, 512}},  // wider: bars left and right
+        {{384, 512}, {384, 900}},   // taller: bars above and below
+        {{384, 512}, {333, 517}},   // odd sizes, taller
+        {{384, 512}, {1001, 777}},  // odd sizes, wider
+        {{540, 960}, {600, 1400}},  // a phone frame, narrower design width, taller window
+        {{540, 960}, {1280, 720}},  // the phone frame in a landscape window
+    };
+    const engine::Vec2 points[] = {{384, 512}, {200, 300}, {300, 900}, {100, 80}};
+    for (const WindowShape& shape : shapes) {
+        for (const engine::Vec2 design : points) {
+            SCOPED_TRACE(testing::Message()
+                         << "frame " << shape.frame.width << "x" << shape.frame.height
+                         << ", window " << shape.window.width << "x" << shape.window.height
+                         << ", design point (" << design.x << ", " << design.y << ")");
+            test::Harness harness(shape.frame);
+            useFixtures();
+            auto scene = engine::Scene::create();
+            engine::Layer* layer = scene->addChild(std::make_unique<engine::Layer>());
+            layer->addChild(engine::Sprite::create("red.png"))->setPosition(design);
+            std::vector<engine::Vec2> touched;
+            auto listener = std::make_shared<engine::TouchListener>();
+            listener->onBegan = [&](const engine::Touch& t) {
+                touched.push_back(t.location);
+                return true;
+            };
+            engine::events().addTouchListener(listener, layer);
+            harness.run(std::move(scene));
+            harness.step();
+
+            const engine::Vec2 at = drawnAt(shape.window);
+            ASSERT_GE(at.x, 0) << "the square is not on screen";
+            engine::sdl::TouchInput input(shape.window, shape.frame);
+            // Drawing snaps the square to whole pixels and the mouse lands on whole pixels: a
+            // point may be off by a pixel and a half, in design units.
+            const float fit = std::min(shape.window.width / shape.frame.width,
+                                       shape.window.height / shape.frame.height);
+            const float slack = 1.5f * 1024.0f / (shape.frame.height * fit);
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = int(std::lround(at.x));
+            e.button.y = int(std::lround(at.y));
+            input.handle(e);
+            e.type = SDL_MOUSEBUTTONUP;
+            input.handle(e);
+            e = {};
+            e.type = SDL_FINGERDOWN;
+            e.tfinger.fingerId = 3;
+            e.tfinger.x = at.x / shape.window.width;
+            e.tfinger.y = at.y / shape.window.height;
+            input.handle(e);
+            e.type = SDL_FINGERUP;
+            input.handle(e);
+
+            ASSERT_EQ(touched.size(), 2u);
+            EXPECT_NEAR(touched[0].x, design.x, slack) << "mouse";
+            EXPECT_NEAR(touched[0].y, design.y, slack) << "mouse";
+            EXPECT_NEAR(touched[1].x, design.x, slack) << "finger";
+            EXPECT_NEAR(touched[1].y, design.y, slack) << "finger";
+        }
+    }
 }
 
 TEST_F(SdlInput, EscapeBackspaceAndTheBackKeyAreSixAndNoOtherKeyIs) {
