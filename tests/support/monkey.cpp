@@ -107,7 +107,7 @@ void Monkey::event() {
         }
         return;
     }
-    if (guide_ && chance(0.9)) {
+    if (guide_ && !chance(mischief_)) {
         guideStep();
         return;
     }
@@ -248,6 +248,7 @@ void Monkey::guideStep() {
     guide_->update(kFrame);
     size_t& deepest = figures_.deepestGuide[guidedLevel_];
     deepest = std::max(deepest, guide_->stepsDone());
+    if (guide_->finished()) figures_.guideLength[guidedLevel_] = guide_->stepsDone();
     ++figures_.guidedFrames;
     stepOnce();
     // The script's own touches end where it says; it never leaves one down at the end of a step
@@ -294,6 +295,10 @@ void Monkey::afterStep() {
             guide_ = std::move(guide);
             guidedLevel_ = level->traits().number;
             guidedScene_ = scene;
+            // Some guides play the level through undisturbed, the others with the monkey's own
+            // events mixed in, more or less often.
+            const double r = uniform();
+            mischief_ = r < 0.4 ? 0.0 : (r < 0.7 ? 0.03 : 0.15);
             note("the level's script takes the lead");
         }
     }
@@ -390,8 +395,11 @@ std::string Monkey::report() const {
     for (const auto& [level, count] : f.levelsCompleted)
         text += " " + std::to_string(level) + "x" + std::to_string(count);
     text += "\ndeepest script step:";
-    for (const auto& [level, step] : f.deepestGuide)
+    for (const auto& [level, step] : f.deepestGuide) {
         text += " level " + std::to_string(level) + " step " + std::to_string(step);
+        if (auto it = f.guideLength.find(level); it != f.guideLength.end())
+            text += " of " + std::to_string(it->second);
+    }
     text += "\npeak live heap at a settled screen " + std::to_string(f.peakHeapBytes) +
             " bytes, peak over the run " + std::to_string(peakHeapBytes()) + " bytes\n";
     return text;

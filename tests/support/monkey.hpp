@@ -5,8 +5,9 @@
 // buttons first, then small pictures such as tools, close buttons and targets, found by walking
 // the running scene's visible nodes), a second finger now and then, the back key and other keys,
 // trips to the background and back, and frames stepped. On a level's first settled frame it
-// may take the level's autoplay script as a guide for a while, mixing its own events in, so it
-// gets deep into every level that has a script; a guide that gets stuck is dropped.
+// may take the level's autoplay script as a guide, mixing in none, a few or many of its own
+// events, so it gets deep into every level that has a script (and to its popup); a guide that
+// gets stuck is dropped.
 //
 // As it plays it checks:
 //   - no touch is left active after its end or cancel;
@@ -51,6 +52,7 @@ struct MonkeyFigures {
     std::map<std::string, uint64_t> screens;  // arrivals per screen class
     std::map<int, uint64_t> levelsCompleted;  // level-complete popups per level
     std::map<int, size_t> deepestGuide;       // the furthest script step reached per level
+    std::map<int, size_t> guideLength;        // the steps of a script played to its end
     size_t peakHeapBytes = 0;                 // live heap, highest seen at a settled screen
 };
 
@@ -125,6 +127,7 @@ class Monkey {
     std::unique_ptr<game::Autoplay> guide_;
     int guidedLevel_ = 0;
     const void* guidedScene_ = nullptr;
+    double mischief_ = 0;  // the share of the monkey's own events while a guide leads
 };
 
 // Seeds from a comma list ("1,2,3"); `fallback` when the text is empty or has no number.
