@@ -19,6 +19,7 @@
 #include "engine/view.hpp"
 #include "game/app.hpp"
 #include "game/autoplay.hpp"
+#include "game/level_select.hpp"
 #include "game/levels/level_frame.hpp"
 #include "support/live_heap.hpp"
 
@@ -246,9 +247,11 @@ void Monkey::guideStep() {
     }
     note("a guided frame");
     guide_->update(kFrame);
-    size_t& deepest = figures_.deepestGuide[guidedLevel_];
-    deepest = std::max(deepest, guide_->stepsDone());
-    if (guide_->finished()) figures_.guideLength[guidedLevel_] = guide_->stepsDone();
+    if (guidedLevel_ > 0) {
+        size_t& deepest = figures_.deepestGuide[guidedLevel_];
+        deepest = std::max(deepest, guide_->stepsDone());
+        if (guide_->finished()) figures_.guideLength[guidedLevel_] = guide_->stepsDone();
+    }
     ++figures_.guidedFrames;
     stepOnce();
     // The script's own touches end where it says; it never leaves one down at the end of a step
@@ -289,7 +292,9 @@ void Monkey::afterStep() {
         return;
     }
     guide_.reset();
-    if (level && chance(0.6)) {
+    if (auto* select = dynamic_cast<game::LevelScreen*>(runningLayer()); select && chance(0.5)) {
+        leadToALevel(*select, scene);
+    } else if (level && chance(0.6)) {
         auto guide = std::make_unique<game::Autoplay>();
         if (game::appendLevelScript(*guide, level->traits().number)) {
             guide_ = std::move(guide);
@@ -302,6 +307,36 @@ void Monkey::afterStep() {
             note("the level's script takes the lead");
         }
     }
+}
+
+// On the level select: page forward to a level picked at random and tap its picture, so every
+// level gets its turn, not only the first pages.
+void Monkey::leadToALevel(const game::LevelScreen& select, const void* scene) {
+    const int level = 1 + below(5);
+    auto guide = std::make_unique<game::Autoplay>();
+    auto centre = [](const engine::Node* node) {
+        if (!node) return engine::Vec2{-100, -100};
+        const engine::Rect box = node->boundingBox();
+        return node->parent()->convertToWorldSpace({box.midX(), box.midY()});
+    };
+    for (int page = select.page; page < level; ++page)
+        guide->tapAt(
+            [centre] {
+                auto* s = dynamic_cast<game::LevelScreen*>(runningLayer());
+                return centre(s ? s->nextButton : nullptr);
+            },
+            "the next arrow");
+    guide->tapAt(
+        [centre, level] {
+            auto* s = dynamic_cast<game::LevelScreen*>(runningLayer());
+            return centre(s ? s->levelPicture(level) : nullptr);
+        },
+        "the picture of level " + std::to_string(level));
+    guide_ = std::move(guide);
+    guidedLevel_ = 0;  // a way to a level, not a level's own script
+    guidedScene_ = scene;
+    mischief_ = 0.03;
+    note("on the way to level " + std::to_string(level));
 }
 
 // ---- where to touch -----------------------------------------------------------------------------

@@ -6,8 +6,9 @@
 // the running scene's visible nodes), a second finger now and then, the back key and other keys,
 // trips to the background and back, and frames stepped. On a level's first settled frame it
 // may take the level's autoplay script as a guide, mixing in none, a few or many of its own
-// events, so it gets deep into every level that has a script (and to its popup); a guide that
-// gets stuck is dropped.
+// events, so it gets deep into every level that has a script (and to its popup); on the level
+// select it may page to a level picked at random and open it, so the last pages get their turn
+// too. A guide that gets stuck is dropped.
 //
 // As it plays it checks:
 //   - no touch is left active after its end or cancel;
@@ -37,6 +38,7 @@
 namespace game {
 class Autoplay;
 class LevelFrame;
+class LevelScreen;
 }  // namespace game
 
 namespace test {
@@ -93,6 +95,7 @@ class Monkey {
     void stepOnce();
     void afterStep();
     void guideStep();
+    void leadToALevel(const game::LevelScreen& select, const void* scene);
 
     void collectTargets();
     void collect(const engine::Node& node, float opacity);
