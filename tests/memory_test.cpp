@@ -20,6 +20,10 @@ namespace {
 // The room a warm run may still take: buffers that reached their high-water mark late, one
 // more slot in a hash table. Far below one record per change (10,000 changes).
 constexpr size_t kSlackBytes = 16 * 1024;
+// The mixer's own bookkeeping is bounded (at most 256 channels and four remembered plays per
+// channel, some 50 KB) but reaches its top only as fast as sounds overlap, which depends on how
+// fast the machine runs the changes against the sound card's real-time clock.
+constexpr size_t kMixerSlackBytes = 96 * 1024;
 
 // Screen `n` of the round: main menu, level select, level 1, main menu, level select, level 2...
 std::unique_ptr<engine::Scene> screenNumber(int n) {
@@ -52,13 +56,13 @@ class ScreenChanges : public ::testing::Test {
     }
 
     // Live bytes after 1,000 changes and after 10,000.
-    void expectFlat() {
+    void expectFlat(size_t slack = kSlackBytes) {
         change(1000);
         const size_t warm = test::liveHeapBytes();
         change(9000);
         const size_t after = test::liveHeapBytes();
         EXPECT_EQ(changes_, 10000);
-        EXPECT_LE(after, warm + kSlackBytes)
+        EXPECT_LE(after, warm + slack)
             << "live heap " << warm << " bytes after 1,000 changes, " << after << " after 10,000";
     }
 
@@ -77,7 +81,7 @@ TEST_F(ScreenChanges, TheMixerBackendKeepsTheHeapFlat) {
     auto mixer = engine::sdl::MixerAudio::open();
     if (!mixer) GTEST_SKIP() << "no audio device opens here, not even SDL's dummy one";
     engine::setAudio(std::move(mixer));
-    expectFlat();
+    expectFlat(kMixerSlackBytes);
     engine::setAudio(nullptr);  // the device closes before the process ends
 }
 
