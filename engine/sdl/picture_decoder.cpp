@@ -8,6 +8,14 @@
 #include "engine/pictures.hpp"
 
 namespace engine::sdl {
+namespace {
+// A web page built without threads has no workers: each picture is decoded when first drawn.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkersAvailable = false;
+#else
+constexpr bool kWorkersAvailable = true;
+#endif
+}  // namespace
 
 PictureDecoder::~PictureDecoder() {
     {
@@ -21,6 +29,7 @@ PictureDecoder::~PictureDecoder() {
 }
 
 void PictureDecoder::request(const std::string& name) {
+    if (!kWorkersAvailable) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_ || jobs_.count(name)) return;
