@@ -115,11 +115,11 @@ void keepOnScreen(engine::Node* node, const Scaling& s) {
     node->setPosition(node->position() + by);
 }
 
-void pulse(engine::Node* node, const Scaling& s, const PulseSpec& spec) {
+void pulse(engine::Node* node, const Scaling& s, const PulseSpec& pair) {
     node->stopActionsByTag(kPulseTag);
     auto beat = engine::repeatForever(
-        engine::sequence({engine::scaleTo(0.3f, spec.high * s.sx, spec.high * s.sy),
-                          engine::scaleTo(0.3f, spec.low * s.sx, spec.low * s.sy)}));
+        engine::sequence({engine::scaleTo(0.3f, pair.high * s.sx, pair.high * s.sy),
+                          engine::scaleTo(0.3f, pair.low * s.sx, pair.low * s.sy)}));
     beat->setTag(kPulseTag);
     node->runAction(std::move(beat));
 }

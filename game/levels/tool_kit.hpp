@@ -232,7 +232,7 @@ constexpr PulseSpec kPulse{1.1f, 1.0f};
 constexpr PulseSpec kPulseLarge{1.1f, 1.2f};
 // Scale to `high` in 0.3 s and to `low` in 0.3 s, for ever. A pulse asked for on a node that
 // already pulses replaces it (the newest would win anyway), so pulses never pile up.
-void pulse(engine::Node* node, const Scaling& s, const PulseSpec& spec = kPulse);
+void pulse(engine::Node* node, const Scaling& s, const PulseSpec& pair = kPulse);
 // Move to `far` in 0.4 s and back to `near` in 0.4 s, for ever (design points).
 void bob(engine::Node* node, const Scaling& s, engine::Vec2 far, engine::Vec2 near);
 // Move to the design point (x, -500), below the screen, in `seconds`; it stays there.
