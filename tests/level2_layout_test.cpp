@@ -121,12 +121,7 @@ TEST_P(Level2Layout, SeventyThreeRowsInCreationOrderPlacedAndScaled) {
     Level2 t(GetParam());
     LevelScreen2* L = t.level;
     ASSERT_EQ(std::size(kRows), 73u);
-    const auto& children = L->children();
-    auto indexOf = [&](const Node* n) {
-        for (size_t i = 0; i < children.size(); ++i)
-            if (children[i].get() == n) return int(i);
-        return -1;
-    };
+    auto indexOf = [&](const engine::Node* n) { return test::childIndex(*L, n); };
     const engine::Size visible = engine::director().visibleSize();
     for (size_t r = 0; r < std::size(kRows); ++r) {
         const Row& row = kRows[r];

@@ -107,12 +107,7 @@ TEST_P(Level3Layout, FortyEightRowsInCreationOrderPlacedAndScaled) {
     const std::vector<Node*> nodes = layoutNodes(*L);
     ASSERT_EQ(rows.size(), 48u);
     ASSERT_EQ(nodes.size(), rows.size());
-    const auto& children = L->children();
-    auto indexOf = [&](const Node* n) {
-        for (size_t i = 0; i < children.size(); ++i)
-            if (children[i].get() == n) return int(i);
-        return -1;
-    };
+    auto indexOf = [&](const engine::Node* n) { return test::childIndex(*L, n); };
     const engine::Size visible = engine::director().visibleSize();
     for (size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];

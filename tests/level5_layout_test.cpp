@@ -94,12 +94,7 @@ TEST_P(Level5Layout, FortyNineRowsInCreationOrderPlacedScaledAndDimmedWhereTheyS
     Level5 t(GetParam());
     LevelScreen5* L = t.level;
     ASSERT_EQ(std::size(kRows), 48u) << "48 sprites and the air emitter";
-    const auto& children = L->children();
-    auto indexOf = [&](const engine::Node* n) {
-        for (size_t i = 0; i < children.size(); ++i)
-            if (children[i].get() == n) return int(i);
-        return -1;
-    };
+    auto indexOf = [&](const engine::Node* n) { return test::childIndex(*L, n); };
     for (size_t r = 0; r < std::size(kRows); ++r) {
         const Row& row = kRows[r];
         Sprite* s = L->*row.member;

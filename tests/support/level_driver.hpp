@@ -20,6 +20,14 @@
 
 namespace test {
 
+// Where `child` stands among `parent`'s children in drawing order, or -1 if it is not one of them.
+inline int childIndex(const engine::Node& parent, const engine::Node* child) {
+    const auto& children = parent.children();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i].get() == child) return int(i);
+    return -1;
+}
+
 template <class L>
 class LevelDriver {
   public:
