@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -984,6 +985,32 @@ TEST_F(SdlWindowLoop, ItDrawsOnlyAfterAStepRan) {
     EXPECT_GE(draws, 4u);  // at most five steps run between two draws
     EXPECT_LE(draws, steps);
     EXPECT_FALSE(drewWithoutAStep);
+}
+
+// Each drawn frame is held until the next step falls due, so frames reach the window evenly
+// spaced; none is lost or shown twice, the first is shown before the second step runs (a quick
+// start) and the last before the loop returns.
+TEST_F(SdlWindowLoop, EveryDrawnFrameIsPresentedOnceAndInOrder) {
+    std::string events;
+    engine::sdl::LoopHooks hooks;
+    hooks.afterStep = [&] { events += 'S'; };
+    hooks.afterDraw = [&] { events += 'D'; };
+    hooks.afterPresent = [&] { events += 'P'; };
+    EXPECT_EQ(engine::sdl::runWindowed(*window, hooks, 12), 12u);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.substr(0, 3), "SDP");
+    EXPECT_EQ(events.back(), 'P');
+    int held = 0;
+    for (const char e : events) {
+        if (e == 'D') {
+            EXPECT_EQ(held, 0) << "a frame was drawn over one never shown: " << events;
+            ++held;
+        } else if (e == 'P') {
+            EXPECT_EQ(held, 1) << "a frame was shown twice: " << events;
+            --held;
+        }
+    }
+    EXPECT_EQ(std::count(events.begin(), events.end(), 'S'), 12);
 }
 
 TEST_F(SdlWindowLoop, F11TogglesFullscreenAndNeverReachesTheGame) {

@@ -100,7 +100,18 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
     // nothing.
     Uint64 last = start - Uint64(kStepSeconds * ticksPerSecond);
     uint64_t frames = 0, draws = 0;
+    // A frame drawn and not yet shown. Each frame is shown when the next step falls due, so
+    // frames reach the screen one step apart however long each took to draw (a screen arriving
+    // costs more than one standing still); with vsync honoured the present then waits for the
+    // display as well, which keeps the same spacing. The very first frame is shown at once.
+    bool held = false;
     bool quit = false;
+    const auto show = [&] {
+        window.present();
+        ++draws;
+        held = false;
+        if (hooks.afterPresent) hooks.afterPresent();
+    };
     while (!quit) {
         quit = pumpEvents(window, input, lifecycle);
         if (quit) break;
@@ -108,7 +119,8 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
         const double elapsed = double(now - last) / ticksPerSecond;
         last = now;
         if (lifecycle.inBackground() || !director().isAnimating()) {
-            // Nothing steps or draws; the time away is dropped.
+            // Nothing steps or draws; the time away is dropped, and so is a frame not yet shown.
+            held = false;
             clock.reset();
             SDL_WaitEventTimeout(nullptr, 100);
             last = SDL_GetPerformanceCounter();
@@ -120,14 +132,15 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
             waitForNextStep(clock);
             continue;
         }
+        if (held) show();
         for (int n = steps; n > 0 && !quit; --n) {
             ++frames;
             quit = runStep(hooks) || (maxFrames != 0 && frames >= maxFrames);
         }
         window.draw();
         if (hooks.afterDraw) hooks.afterDraw();
-        window.present();
-        ++draws;
+        held = true;
+        if (draws == 0 || quit) show();
     }
     const double seconds = double(SDL_GetPerformanceCounter() - start) / ticksPerSecond;
     log("loop: %llu steps, %llu frames drawn in %.2f s (%.1f drawn a second)",

@@ -3,11 +3,14 @@
 // Windowed: each iteration polls every pending event (lifecycle first, then touches and keys,
 // which go into the game at once; F11 toggles fullscreen), turns the wall time since the last
 // iteration into fixed 1/60 s steps (FixedStepClock, at most five after a stall), runs them,
-// then draws and presents; the first step is due at once, so the first frame is drawn without
-// waiting. A frame is drawn only after at least one step ran: when no step is due yet (vsync
+// then draws. A frame is drawn only after at least one step ran: when no step is due yet (vsync
 // missing or not honoured) the loop sleeps until the next one is, waking early for events, so a
-// window never draws more than 60 frames a second and an idle screen costs little. While the game is in the background nothing steps or draws and the loop waits for
-// events; the time spent away is dropped. Headless: one 1/60 s step per iteration, no drawing.
+// window never draws more than 60 frames a second and an idle screen costs little. A drawn
+// frame is presented when the next step falls due, just before that step runs, so frames reach
+// the screen evenly one step apart even when some take longer to draw than others; the first
+// step is due at once and the first frame is presented as soon as it is drawn, as is the last.
+// While the game is in the background nothing steps or draws and the loop waits for events; the
+// time spent away is dropped. Headless: one 1/60 s step per iteration, no drawing.
 // Each step runs hooks.beforeStep(dt), director().step(dt), hooks.afterStep(); the loop ends when
 // hooks.done() says so, the desktop host was asked to quit, the window is closed, or
 // `maxFrames` steps have run (0: no limit). The windowed loop logs its steps and draws at the end.
@@ -37,6 +40,8 @@ struct LoopHooks {
     std::function<void()> afterStep;
     // After drawing, before the frame is presented (screen read-backs go here).
     std::function<void()> afterDraw;
+    // After a frame reached the window.
+    std::function<void()> afterPresent;
     std::function<bool()> done;
 };
 
