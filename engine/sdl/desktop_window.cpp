@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -42,6 +44,40 @@ SDL_Point fittedWindowSize(Size frame) {
             std::max(1, int(std::lround(frame.height * fit)))};
 }
 
+// Whether the machine has a graphics device OpenGL could draw with. Without one, OpenGL is drawn
+// by the CPU through a general-purpose rasteriser, which costs several times the CPU and more than
+// twice the memory of SDL's own software renderer for the same frames.
+bool hasGraphicsDevice() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const char* node : {"/dev/nvidia0", "/dev/dxg"})
+        if (std::filesystem::exists(node, ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+SDL_Renderer* makeRenderer(SDL_Window* window) {
+    // The window's own surface (used by the software renderer) is plain memory handed to the
+    // display; left to itself SDL would load OpenGL just to ask whether it could do better.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // SDL_RENDER_DRIVER, when set, picks the renderer by name as SDL documents.
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !hasGraphicsDevice()) {
+        log("window: no graphics device, so the software renderer draws "
+            "(SDL_RENDER_DRIVER=opengl asks for OpenGL)");
+        if (SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
+            return software;
+    }
+    if (SDL_Renderer* accelerated = SDL_CreateRenderer(
+            window, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE))
+        return accelerated;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std::string& title) {
@@ -67,10 +103,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
         log("window: could not be made (%s)", SDL_GetError());
         return nullptr;
     }
-    w->renderer_ = SDL_CreateRenderer(
-        w->window_, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    w->renderer_ = makeRenderer(w->window_);
     if (!w->renderer_) {
         log("window: no renderer (%s)", SDL_GetError());
         return nullptr;
@@ -102,6 +135,9 @@ Size DesktopWindow::windowSize() const {
 
 void DesktopWindow::draw() {
     scene_->drawFrame();
+    // The renderer queues its drawing until the present; doing it now leaves the present only
+    // the hand-over to the window, so how long a frame took to draw does not move when it shows.
+    SDL_RenderFlush(renderer_);
 }
 void DesktopWindow::present() {
     SDL_RenderPresent(renderer_);

@@ -3,7 +3,9 @@
 // open() asks SDL for the GL surface attributes the game chose (engine::GLView::
 // contextAttributes()), then makes a resizable window with the given title, showing the
 // device frame scaled down to fit the display (portrait, about nine tenths of the usable
-// height), and an accelerated renderer with vsync (the software one if that fails). draw() fills
+// height), and an accelerated renderer with vsync (the software one if that fails, and on a
+// machine with no graphics device, where OpenGL would only be the CPU drawing at a higher cost;
+// SDL_RENDER_DRIVER names one instead). draw() fills
 // the window's drawable with the letterboxed frame; present() shows it. saveFramePng() reads the
 // frame part of the last drawing back into a PNG (call it between draw and present).
 // setIcon() gives the window a picture file as its icon; toggleFullscreen() switches between
