@@ -27,7 +27,11 @@ static long presents, steps;
 static double changes[MAX_CHANGES], changeGap[MAX_CHANGES], changeWork[MAX_CHANGES];
 static int changeCount;
 static int firstOnly;
-static double slowWork;  // PROBE_SLOW_MS: frames whose work takes longer are listed as they end
+static double inPresent, worstInPresent;  // time spent inside the real present (a vsync wait)
+static double slowWork;
+static double slowGap;    // PROBE_SLOW_GAP_MS: gaps between presents that are longer are listed
+static double lastSpent;  // time inside the latest present  // PROBE_SLOW_MS: frames whose work
+                          // takes longer are listed as they end
 
 static double now(void) {
     struct timespec ts;
@@ -42,6 +46,8 @@ __attribute__((constructor)) static void probeStart(void) {
     firstOnly = only && only[0] == '1';
     const char* slow = getenv("PROBE_SLOW_MS");
     slowWork = slow ? atof(slow) * 1e-3 : 0;
+    const char* gap = getenv("PROBE_SLOW_GAP_MS");
+    slowGap = gap ? atof(gap) * 1e-3 : 0;
 }
 
 __attribute__((destructor)) static void probeEnd(void) {
@@ -51,6 +57,8 @@ __attribute__((destructor)) static void probeEnd(void) {
             span, span > 0 ? (double)presents / span : 0.0, steps);
     fprintf(stderr, "probe: worst gap %.1f ms at %.2f s, worst work %.1f ms at %.2f s\n",
             worstGap * 1e3, worstGapAt - t0, worstWork * 1e3, worstWorkAt - t0);
+    fprintf(stderr, "probe: in present %.2f ms a frame on average, %.1f ms at most\n",
+            presents ? inPresent / (double)presents * 1e3 : 0.0, worstInPresent * 1e3);
     for (int i = 0; i < changeCount; ++i)
         fprintf(stderr, "probe: scene change %d at %.2f s: worst gap %.1f ms, worst work %.1f ms\n",
                 i + 1, changes[i] - t0, changeGap[i] * 1e3, changeWork[i] * 1e3);
@@ -68,6 +76,11 @@ static void presented(double started) {
         if (slowWork > 0 && work > slowWork)
             fprintf(stderr, "probe: frame %ld at %.3f s: work %.1f ms\n", presents, t - t0,
                     work * 1e3);
+        if (slowGap > 0 && gap > slowGap)
+            fprintf(stderr,
+                    "probe: frame %ld at %.3f s: gap %.1f ms (work %.1f, waited %.1f, in present "
+                    "%.1f)\n",
+                    presents, t - t0, gap * 1e3, work * 1e3, waited * 1e3, lastSpent * 1e3);
         for (int i = 0; i < changeCount; ++i) {
             if (t < changes[i] || t - changes[i] >= 1.0) continue;
             if (gap > changeGap[i]) changeGap[i] = gap;
@@ -93,6 +106,10 @@ void SDL_RenderPresent(void* renderer) {
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
     const double started = now();
     real(renderer);
+    const double spent = now() - started;
+    inPresent += spent;
+    lastSpent = spent;
+    if (spent > worstInPresent) worstInPresent = spent;
     presented(started);
 }
 
