@@ -420,6 +420,18 @@ TEST(SdlPictureSet, The2xSetIsForFramesMoreThanOneAndAHalfTimesTheDesignHeight) 
     }
 }
 
+TEST(SdlPictureSet, TheSetFollowsTheHeightShown) {
+    struct Case {
+        float shown, design;
+        int scale;
+    };
+    for (const Case& c : {Case{1536, 1024, 1}, Case{1537, 1024, 2}, Case{2048, 1024, 2},
+                          Case{921, 1024, 1}, Case{2000, 0, 1}}) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(engine::sdl::pictureScaleFor(c.shown, c.design), c.scale);
+    }
+}
+
 TEST_F(SdlDrawing, TheCacheKnowsOpaquePicturesFromTheirPixels) {
     engine::sdl::TextureCache& cache = canvas.textures();
     EXPECT_TRUE(cache.isOpaque(cache.get("red.png"))) << "alpha channel, all 255";
@@ -968,6 +980,25 @@ class SdlWindowLoop : public SdlBackend {
     test::Harness harness{{384, 512}};
     std::unique_ptr<engine::sdl::DesktopWindow> window;
 };
+
+// A frame twice the design height, shrunk to fit SDL's dummy display (1024x768), is drawn from
+// the 1x pictures: the 2x ones would be decoded and held at four times the memory only to be
+// scaled down further.
+TEST_F(SdlBackend, ABigFrameShrunkIntoASmallWindowDrawsThe1xSet) {
+    useFixtures();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        test::Harness harness{{1080, 1920}};
+        harness.run(engine::Scene::create());
+        ASSERT_EQ(engine::sdl::pictureScaleForView(), 2);
+        auto window = engine::sdl::DesktopWindow::open(*engine::director().view(), "Tiny Vet");
+        ASSERT_NE(window, nullptr);
+        EXPECT_LT(window->windowSize().height, 1536);
+        EXPECT_EQ(window->pictureScale(), 1);
+        engine::director().reset();
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 TEST_F(SdlWindowLoop, ItDrawsOnlyAfterAStepRan) {
     EXPECT_STREQ(SDL_GetWindowTitle(window->window()), "Tiny Vet");

@@ -89,14 +89,24 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     // growing to hold the biggest few (glibc raises its threshold after such frees otherwise).
     mallopt(M_MMAP_THRESHOLD, 512 * 1024);
 #endif
-    // The first screen's pictures decode while the window and its renderer are being made.
-    w->decoder_ = std::make_unique<PictureDecoder>();
-    const int pictureScale = pictureScaleForView();
-    if (const Node* first = director().runningScene())
-        SceneRenderer::forEachPicture(*first, [&](const Picture* p) {
-            if (p && p->found) w->decoder_->request(TextureCache::fileFor(p->name, pictureScale));
-        });
+    // The window shows the frame scaled down to fit the display: the 2x set is for a frame that
+    // is big and shown big, never for one shrunk into a window that 1x pictures already fill.
     const SDL_Point size = fittedWindowSize(view.frameSize());
+    const float design = view.designResolutionSize().height;
+    const auto shownScale = [&](float windowHeight) {
+        return pictureScaleFor(std::min(view.frameSize().height, windowHeight), design);
+    };
+    // The first screen's pictures decode while the window and its renderer are being made.
+    int pictureScale = shownScale(float(size.y));
+    const auto decodeFirstScreen = [&] {
+        w->decoder_ = std::make_unique<PictureDecoder>();
+        if (const Node* first = director().runningScene())
+            SceneRenderer::forEachPicture(*first, [&](const Picture* p) {
+                if (p && p->found)
+                    w->decoder_->request(TextureCache::fileFor(p->name, pictureScale));
+            });
+    };
+    decodeFirstScreen();
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   size.x, size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) {
@@ -107,6 +117,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     if (!w->renderer_) {
         log("window: no renderer (%s)", SDL_GetError());
         return nullptr;
+    }
+    // A high-density display has more pixels than the window has points.
+    int outputW = 0, outputH = 0;
+    if (SDL_GetRendererOutputSize(w->renderer_, &outputW, &outputH) == 0 && outputH > 0 &&
+        shownScale(float(outputH)) != pictureScale) {
+        pictureScale = shownScale(float(outputH));
+        decodeFirstScreen();
     }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
@@ -131,6 +148,10 @@ Size DesktopWindow::windowSize() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     return {float(w), float(h)};
+}
+
+int DesktopWindow::pictureScale() const {
+    return textures_->pictureScale();
 }
 
 void DesktopWindow::draw() {

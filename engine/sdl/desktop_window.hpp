@@ -16,8 +16,10 @@
 //
 // The pictures of the scene running when the window opens start decoding on a worker thread
 // before the renderer is made, and later screens' pictures decode there ahead of their first
-// frame. The window owns its SDL window, renderer, picture decoder, texture cache and scene
-// renderer. SDL video must be initialised before open() and stay so while the window lives.
+// frame. The 2x picture set is drawn when the frame and the window's pixels are both more than
+// 1.5 times the design height, so a big frame shrunk to fit a small display draws the 1x set. The
+// window owns its SDL window, renderer, picture decoder, texture cache and scene renderer. SDL
+// video must be initialised before open() and stay so while the window lives.
 #pragma once
 
 #include <SDL.h>
@@ -48,6 +50,8 @@ class DesktopWindow {
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     SceneRenderer& scene() { return *scene_; }
+    // 1 or 2: the picture set the window draws.
+    int pictureScale() const;
     // The window's size in window coordinates (what mouse and finger events use).
     Size windowSize() const;
     bool hasVsync() const { return vsync_; }

@@ -15,12 +15,14 @@ constexpr const char kDoubleFolder[] = "2x/";
 
 }  // namespace
 
+int pictureScaleFor(float shownHeight, float designHeight) {
+    return designHeight > 0 && shownHeight > kDoublePictureThreshold * designHeight ? 2 : 1;
+}
+
 int pictureScaleForView() {
     const GLView* view = director().view();
-    if (!view || view->designResolutionSize().height <= 0) return 1;
-    return view->frameSize().height > kDoublePictureThreshold * view->designResolutionSize().height
-               ? 2
-               : 1;
+    if (!view) return 1;
+    return pictureScaleFor(view->frameSize().height, view->designResolutionSize().height);
 }
 
 std::string TextureCache::fileFor(const std::string& name, int pictureScale) {

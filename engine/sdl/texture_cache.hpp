@@ -55,7 +55,9 @@ struct DecodedPicture;
 // The 2x set is used when the frame is more than this many times the design height.
 constexpr float kDoublePictureThreshold = 1.5f;
 
-// 2 when the director's view shows a frame more than 1.5 times its design height, else 1.
+// 2 when what is shown is more than 1.5 times the design height, else 1.
+int pictureScaleFor(float shownHeight, float designHeight);
+// The set for the director's view's frame.
 int pictureScaleForView();
 
 class TextureCache {

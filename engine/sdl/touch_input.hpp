@@ -7,8 +7,8 @@
 // the dispatcher as a second touch, which it logs once and ignores. Motion reaches the game only
 // while the button or finger is down (no hover). Losing window focus with a touch down sends a
 // cancel for it. Mouse events SDL makes up from fingers are dropped, so one finger is one touch.
-// Key releases go to engine::events() (through platformInput too): Escape, Backspace and the Android back key give
-// engine::kKeyBack (6); every other key gives 1000 + its scancode.
+// Key releases go to engine::events() (through platformInput too): Escape, Backspace and the
+// Android back key give engine::kKeyBack (6); every other key gives 1000 + its scancode.
 //
 // Window coordinates are mapped to frame pixels with the same letterbox the renderer uses, both
 // from the window's own size, so HiDPI drawables never mix in. The owner tells it the window size.
