@@ -121,6 +121,22 @@ Pictures& pictures() {
     return instance;
 }
 
+namespace {
+PicturePreparer& preparer() {
+    static PicturePreparer instance;
+    return instance;
+}
+}  // namespace
+
+void setPicturePreparer(PicturePreparer p) {
+    preparer() = std::move(p);
+}
+
+void preparePictures(std::initializer_list<const char*> names) {
+    if (!preparer()) return;
+    for (const char* name : names) preparer()(pictures().get(name));
+}
+
 void setAssetRoot(const std::string& folder) {
     rootFolder() = folder;
     pictures().clear();

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,6 +41,14 @@ class Pictures {
 };
 
 Pictures& pictures();
+
+// Pictures a screen will show later (a popup that opens at the end), named ahead so that whatever
+// draws can have them decoded before their first frame instead of during it. The window installs
+// the preparer while it lives; headless nobody listens and naming them costs a lookup.
+//   engine::preparePictures({"popup_bg.png", "Button_home.png"});
+using PicturePreparer = std::function<void(const Picture*)>;
+void setPicturePreparer(PicturePreparer preparer);  // an empty one stops
+void preparePictures(std::initializer_list<const char*> names);
 
 // The folder the game's assets are read from, and the full path of one of them.
 void setAssetRoot(const std::string& folder);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/director.hpp"
+#include "engine/pictures.hpp"
 #include "frame_test_level.hpp"
 #include "game/level_select.hpp"
 #include "game/main_menu.hpp"
@@ -63,6 +64,28 @@ void expectButton(const engine::ImageButton* b, const char* picture, Vec2 at, in
     EXPECT_EQ(b->contentSize(), b->normalPicture()->size);
     EXPECT_EQ(b->localZOrder(), z) << picture;
     EXPECT_TRUE(b->isEnabled());
+}
+
+// The popup opens over a running level; a window decodes its pictures ahead because the level
+// names them when it is built. Every picture the popup shows must be among them, or its first
+// frame stalls on a decode.
+TEST_F(LevelCompletionTest, TheLevelNamesThePopupsPicturesAheadOfIt) {
+    for (const int number : {1, 5}) {  // with a next button, and the last level without one
+        SCOPED_TRACE(number);
+        std::vector<std::string> named;
+        engine::setPicturePreparer([&](const engine::Picture* p) { named.push_back(p->name); });
+        FrameTestLevel* level = openAndComplete(number);
+        engine::setPicturePreparer({});
+        ASSERT_TRUE(level->isCompleted());
+        std::vector<std::string> shown = {level->completionBackdrop->pictureName(),
+                                          level->completionPanel->pictureName(),
+                                          level->completionTitle->pictureName()};
+        for (const engine::ImageButton* b :
+             {level->completionNextItem, level->completionHomeItem, level->completionRestartItem})
+            if (b) shown.insert(shown.end(), {b->normalPicture()->name, b->pressedPicture()->name});
+        for (const std::string& picture : shown)
+            EXPECT_NE(std::find(named.begin(), named.end(), picture), named.end()) << picture;
+    }
 }
 
 TEST_F(LevelCompletionTest, PopupAppearsOneSecondAfterTheLastStageWithTheJingle) {

@@ -1044,6 +1044,22 @@ TEST_F(SdlWindowLoop, EveryDrawnFrameIsPresentedOnceAndInOrder) {
     EXPECT_EQ(std::count(events.begin(), events.end(), 'S'), 12);
 }
 
+// A picture named ahead (a popup's, while the level runs) is decoded and turned into a texture
+// after the frames that follow, without ever being drawn; once the window is gone, naming
+// pictures reaches nobody.
+TEST_F(SdlWindowLoop, APictureNamedAheadIsReadyBeforeItIsFirstDrawn) {
+    window->draw();
+    const size_t before = window->textures().decodedCount();
+    engine::preparePictures({"red.png", "no_such_picture.png"});
+    for (int frame = 0; frame < 400 && window->textures().decodedCount() == before; ++frame) {
+        SDL_Delay(5);
+        window->draw();
+    }
+    EXPECT_EQ(window->textures().decodedCount(), before + 1);  // the missing one is not asked for
+    window.reset();
+    engine::preparePictures({"blue.png"});
+}
+
 TEST_F(SdlWindowLoop, F11TogglesFullscreenAndNeverReachesTheGame) {
     std::vector<int> keys;
     auto listener = std::make_shared<engine::KeyListener>();

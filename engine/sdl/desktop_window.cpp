@@ -133,10 +133,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     w->textures_ =
         std::make_unique<TextureCache>(w->renderer_, pictureScale, !software, w->decoder_.get());
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, *w->textures_);
+    SceneRenderer* scene = w->scene_.get();
+    setPicturePreparer([scene](const Picture* picture) { scene->prepareLater(picture); });
     return w;
 }
 
 DesktopWindow::~DesktopWindow() {
+    if (scene_) setPicturePreparer({});
     scene_.reset();
     textures_.reset();
     decoder_.reset();

@@ -52,6 +52,7 @@ class DesktopWindow {
     SceneRenderer& scene() { return *scene_; }
     // 1 or 2: the picture set the window draws.
     int pictureScale() const;
+    const TextureCache& textures() const { return *textures_; }
     // The window's size in window coordinates (what mouse and finger events use).
     Size windowSize() const;
     bool hasVsync() const { return vsync_; }

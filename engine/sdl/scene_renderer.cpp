@@ -94,9 +94,16 @@ void SceneRenderer::drawFrame() {
 // while the fade still shows the old one, and uploaded a few at a time after each frame.
 void SceneRenderer::prefetchRunningScene() {
     const Node* running = director().runningScene();
-    if (!running || running == prefetched_) return;
-    prefetched_ = running;
-    prefetchTree(*running);
+    if (running && running != prefetched_) {
+        prefetched_ = running;
+        prefetchTree(*running);
+    }
+    for (const Picture* picture : later_) textures_.prefetch(picture);
+    later_.clear();
+}
+
+void SceneRenderer::prepareLater(const Picture* picture) {
+    if (picture && picture->found) later_.push_back(picture);
 }
 
 void SceneRenderer::prefetchTree(const Node& root) {

@@ -59,6 +59,10 @@ class SceneRenderer {
     // emitters' particles (null and missing pictures included; `fn` sorts them out).
     static void forEachPicture(const Node& root, const std::function<void(const Picture*)>& fn);
 
+    // Has a picture the running scene will show later decoded ahead, after the pictures of a
+    // scene that has just arrived (they are wanted first).
+    void prepareLater(const Picture* picture);
+
     // Where the frame lands in the output, in output pixels (valid after beginFrame).
     SDL_FRect frameRect() const { return frame_; }
     // Output pixels per design unit (valid after beginFrame).
@@ -83,7 +87,8 @@ class SceneRenderer {
 
     SDL_Renderer* renderer_;
     TextureCache& textures_;
-    const Node* prefetched_ = nullptr;  // the last running scene whose pictures were asked for
+    const Node* prefetched_ = nullptr;   // the last running scene whose pictures were asked for
+    std::vector<const Picture*> later_;  // named ahead, asked for at the next frame
 
     Affine designToOutput_;  // design units (y up) to the current target's pixels (y down)
     SDL_FRect frame_{};      // the frame on the main output

@@ -6,6 +6,7 @@
 #include "engine/action.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
+#include "engine/pictures.hpp"
 #include "game/screens.hpp"
 #include "game/sound_flag.hpp"
 
@@ -43,6 +44,12 @@ constexpr engine::Vec2 kCompletionHomePos{384, 425};
 constexpr engine::Vec2 kCompletionRestartPos{516, 425};
 constexpr engine::Vec2 kLastLevelHomePos{300, 425};
 constexpr engine::Vec2 kLastLevelRestartPos{468, 425};
+constexpr char kBackdropPicture[] = "popup_bg.png";
+constexpr char kPanelPicture[] = "LevelCmplt_Popup.png";
+constexpr char kTitlePicture[] = "levelcomplete.png";
+constexpr char kNextPicture[] = "Button_next_screen.png";
+constexpr char kHomePicture[] = "Button_home.png";
+constexpr char kRestartPicture[] = "Button_refresh.png";
 
 }  // namespace
 
@@ -63,6 +70,9 @@ bool LevelFrame::build() {
     buildContent();
     buildSettingsMenu();
     applySoundState();
+    // The popup opens over a running level, so its pictures are made ready behind the level's.
+    engine::preparePictures({kBackdropPicture, kPanelPicture, kTitlePicture, kNextPicture,
+                             kHomePicture, kRestartPicture});
     return true;
 }
 
@@ -264,9 +274,9 @@ void LevelFrame::LevelCompleted(float) {
     playEffect("Level_Finish.mp3");
 
     const Scaling s = scaling();
-    completionBackdrop = placeSprite(this, "popup_bg.png", centre, {s.sx, s.sy}, kBackdropZ);
-    completionPanel = placeSprite(this, "LevelCmplt_Popup.png", centre, {s.sx, s.sy}, kPanelZ);
-    completionTitle = addScaled(this, s, "levelcomplete.png", kTitlePos, kTitleZ);
+    completionBackdrop = placeSprite(this, kBackdropPicture, centre, {s.sx, s.sy}, kBackdropZ);
+    completionPanel = placeSprite(this, kPanelPicture, centre, {s.sx, s.sy}, kPanelZ);
+    completionTitle = addScaled(this, s, kTitlePicture, kTitlePos, kTitleZ);
 
     // The popup's buttons keep their natural size; only their places follow the screen.
     auto button = [this, &s](const char* file, engine::Vec2 design, auto method) {
@@ -276,12 +286,11 @@ void LevelFrame::LevelCompleted(float) {
         return item;
     };
     std::unique_ptr<engine::ImageButton> next;
-    if (traits_.hasNext)
-        next = button("Button_next_screen.png", kCompletionNextPos, &LevelFrame::Next_MakeUp);
-    auto home = button("Button_home.png", traits_.hasNext ? kCompletionHomePos : kLastLevelHomePos,
+    if (traits_.hasNext) next = button(kNextPicture, kCompletionNextPos, &LevelFrame::Next_MakeUp);
+    auto home = button(kHomePicture, traits_.hasNext ? kCompletionHomePos : kLastLevelHomePos,
                        &LevelFrame::HomeMethod);
     auto restart =
-        button("Button_refresh.png", traits_.hasNext ? kCompletionRestartPos : kLastLevelRestartPos,
+        button(kRestartPicture, traits_.hasNext ? kCompletionRestartPos : kLastLevelRestartPos,
                &LevelFrame::restartgame);
 
     auto menu = engine::Menu::create();
