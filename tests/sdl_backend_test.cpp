@@ -509,6 +509,52 @@ TEST_F(SdlDrawing, TheNextScenesPicturesAreReadyBeforeItsFirstFrame) {
     EXPECT_EQ(decoder.pending(), 0u);
 }
 
+// A picture bigger than a stripe goes up a few rows per call and counts as there only once
+// whole; a frame that wants it before then has the rest sent at once, so no frame shows part of
+// a picture.
+class SdlStripes : public SdlDrawing {
+  protected:
+    void startStriping() {
+        start();
+        sprite("corners.png", {200, 300});
+        cache.setUploadStripeBytes(1);  // a row at a time
+        cache.prefetch(engine::pictures().get("corners.png"));
+        for (int i = 0; i < 400 && !cache.uploading(); ++i) {
+            cache.uploadDecoded(1e-6);
+            if (!cache.uploading()) SDL_Delay(2);
+        }
+        ASSERT_TRUE(cache.uploading());
+        EXPECT_EQ(cache.decodedCount(), 0u);
+    }
+    void expectCornersWhole() {
+        SDL_RenderFlush(canvas.renderer());
+        EXPECT_FALSE(cache.uploading());
+        EXPECT_EQ(cache.decodedCount(), 1u);
+        EXPECT_RGB(pixelAtDesign({190, 310}), kRed);
+        EXPECT_RGB(pixelAtDesign({210, 310}), kBlue);
+        EXPECT_RGB(pixelAtDesign({190, 290}), kGreen);
+        EXPECT_RGB(pixelAtDesign({210, 290}), kWhite);
+    }
+    engine::sdl::PictureDecoder decoder;
+    engine::sdl::TextureCache cache{canvas.renderer(), 1, false, &decoder};
+    engine::sdl::SceneRenderer renderer{canvas.renderer(), cache};
+};
+
+TEST_F(SdlStripes, ABigPictureGoesUpOverSeveralCalls) {
+    startStriping();
+    int calls = 1;
+    for (; cache.uploading() && calls < 10000; ++calls) cache.uploadDecoded(1e-6);
+    EXPECT_GT(calls, 2);
+    renderer.drawFrame();
+    expectCornersWhole();
+}
+
+TEST_F(SdlStripes, AFrameThatWantsAHalfSentPictureHasTheRestSentAtOnce) {
+    startStriping();
+    renderer.drawFrame();
+    expectCornersWhole();
+}
+
 // Decoded ahead at picture scale 2: the 2x file where there is one, the 1x one (with its one log
 // line) where there is not.
 TEST_F(SdlDrawing, The2xSetDecodesAheadAndFallsBackToThe1xFile) {

@@ -35,9 +35,17 @@ TextureCache::TextureCache(SDL_Renderer* renderer, int pictureScale, bool linear
       scale_(pictureScale == 2 ? 2 : 1),
       linear_(linear),
       decoder_(decoder),
-      budget_(kDefaultBudgetBytes * size_t(scale_ * scale_)) {}
+      budget_(kDefaultBudgetBytes * size_t(scale_ * scale_)) {
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+        formats_.assign(info.texture_formats, info.texture_formats + info.num_texture_formats);
+}
 
 TextureCache::~TextureCache() {
+    if (hasPartial_) {
+        SDL_DestroyTexture(partial_.texture);
+        SDL_FreeSurface(partial_.surface);
+    }
     for (auto& [name, entry] : byName_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
 }
@@ -51,26 +59,85 @@ DecodedPicture TextureCache::withFallback(const std::string& name, DecodedPictur
 }
 
 TextureCache::Entry& TextureCache::install(const std::string& name, DecodedPicture picture) {
-    Entry& entry = byName_[name];
-    entry.lastFrame = frame_;
+    SDL_Texture* texture = nullptr;
     if (picture.surface) {
-        entry.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
-        if (!entry.texture) picture.error = SDL_GetError();
+        texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
+        if (!texture) picture.error = SDL_GetError();
         SDL_FreeSurface(picture.surface);
     }
-    if (entry.texture) {
+    return adopt(name, texture, picture.opaque, picture.error.c_str());
+}
+
+TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* texture, bool opaque,
+                                         const char* error) {
+    Entry& entry = byName_[name];
+    entry.lastFrame = frame_;
+    entry.texture = texture;
+    if (texture) {
         int w = 0, h = 0;
-        SDL_QueryTexture(entry.texture, nullptr, nullptr, &w, &h);
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
         entry.bytes = size_t(w) * size_t(h) * 4;
         held_ += entry.bytes;
-        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-        if (linear_) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-        if (picture.opaque) opaque_.insert(entry.texture);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        if (linear_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        if (opaque) opaque_.insert(texture);
     } else {
         log("picture \"%s\" could not be decoded for drawing (%s); it is not drawn", name.c_str(),
-            picture.error.c_str());
+            error);
     }
     return entry;
+}
+
+// Stripes need a texture made in the surface's own format: one the renderer takes as it is, and
+// no colour key (which only a conversion turns into alpha).
+bool TextureCache::canStripe(const SDL_Surface* surface) const {
+    if (!surface || size_t(surface->pitch) * size_t(surface->h) <= stripeBytes_) return false;
+    if (SDL_HasColorKey(const_cast<SDL_Surface*>(surface)) || surface->format->palette)
+        return false;
+    return std::find(formats_.begin(), formats_.end(), surface->format->format) != formats_.end();
+}
+
+bool TextureCache::beginStripes(const std::string& name, DecodedPicture& picture) {
+    if (hasPartial_ || !canStripe(picture.surface)) return false;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, picture.surface->format->format, SDL_TEXTUREACCESS_STATIC,
+                          picture.surface->w, picture.surface->h);
+    if (!texture) return false;
+    partial_ = {name, picture.surface, picture.opaque, texture, 0};
+    picture = {};
+    hasPartial_ = true;
+    return true;
+}
+
+// Sends the next stripe of rows; false if the renderer would not take it.
+bool TextureCache::sendStripe(Partial& p) {
+    SDL_Surface* surface = p.surface;
+    const int rows = std::max<int>(1, int(stripeBytes_ / size_t(surface->pitch)));
+    const SDL_Rect stripe{0, p.rowsDone, surface->w, std::min(rows, surface->h - p.rowsDone)};
+    const auto* pixels =
+        static_cast<const Uint8*>(surface->pixels) + size_t(p.rowsDone) * size_t(surface->pitch);
+    if (SDL_UpdateTexture(p.texture, &stripe, pixels, surface->pitch) != 0) return false;
+    p.rowsDone += stripe.h;
+    return true;
+}
+
+// Sends what is left of the picture on its way up and installs it; if the renderer refuses a
+// stripe, the whole picture goes up the ordinary way instead.
+TextureCache::Entry& TextureCache::finishStripes() {
+    Partial p = std::move(partial_);
+    partial_ = {};
+    hasPartial_ = false;
+    bool sent = true;
+    while (sent && p.rowsDone < p.surface->h) sent = sendStripe(p);
+    if (!sent) {
+        SDL_DestroyTexture(p.texture);
+        DecodedPicture whole;
+        whole.surface = p.surface;
+        whole.opaque = p.opaque;
+        return install(p.name, std::move(whole));
+    }
+    SDL_FreeSurface(p.surface);
+    return adopt(p.name, p.texture, p.opaque, "");
 }
 
 SDL_Texture* TextureCache::get(const std::string& name) {
@@ -78,6 +145,7 @@ SDL_Texture* TextureCache::get(const std::string& name) {
         it->second.lastFrame = frame_;
         return it->second.texture;
     }
+    if (hasPartial_ && partial_.name == name) return finishStripes().texture;
     const std::string file = fileFor(name, scale_);
     DecodedPicture picture;
     if (!decoder_ || !decoder_->take(file, picture)) picture = PictureDecoder::decode(file);
@@ -111,14 +179,24 @@ int TextureCache::uploadDecoded(double budgetSeconds) {
     int uploaded = 0;
     std::string file;
     DecodedPicture picture;
-    while (double(SDL_GetPerformanceCounter() - start) < ticks &&
-           decoder_->takeAny(file, picture)) {
+    while (double(SDL_GetPerformanceCounter() - start) < ticks) {
+        if (hasPartial_) {
+            if (!sendStripe(partial_) || partial_.rowsDone >= partial_.surface->h) {
+                finishStripes();
+                ++uploaded;
+            }
+            continue;
+        }
+        if (!decoder_->takeAny(file, picture)) break;
         const std::string name = scale_ == 2 ? file.substr(sizeof kDoubleFolder - 1) : file;
         if (byName_.count(name)) {
             SDL_FreeSurface(picture.surface);  // drawn (and decoded) meanwhile
         } else {
-            install(name, withFallback(name, std::move(picture)));
-            ++uploaded;
+            picture = withFallback(name, std::move(picture));
+            if (!beginStripes(name, picture)) {
+                install(name, std::move(picture));
+                ++uploaded;
+            }
         }
         picture = {};
     }

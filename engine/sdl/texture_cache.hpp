@@ -18,7 +18,10 @@
 // Ahead of drawing: with a PictureDecoder, prefetch() has a picture decoded on the decoder's
 // threads, uploadDecoded() turns what the decoder has finished into textures within a time
 // budget, and get() takes a picture from the decoder (waiting only for that one) instead of
-// decoding it. nextFrame() marks a new frame: a texture not asked for since is one the frame does
+// decoding it. A big picture goes up a stripe of rows at a time (uploadStripeBytes() each),
+// across as many calls as its budget needs, so no frame pays for a whole background at once;
+// it is drawn only when complete, and get() finishes it at once if it is wanted before then.
+// nextFrame() marks a new frame: a texture not asked for since is one the frame does
 // not show.
 //
 // Bounded: the cache keeps at most budgetBytes() of pixels (4 bytes a pixel; the default grows
@@ -81,8 +84,15 @@ class TextureCache {
     // Has the picture decoded ahead of its first drawing (with a decoder; else nothing). A
     // picture already here counts as drawn now, so it is kept.
     void prefetch(const Picture* picture);
-    // Turns decoded pictures into textures until `budgetSeconds` have gone; returns how many.
+    // Turns decoded pictures into textures until `budgetSeconds` have gone; returns how many
+    // were completed.
     int uploadDecoded(double budgetSeconds);
+    // The pixel bytes uploadDecoded() sends in one go; a bigger picture goes up in stripes.
+    static constexpr size_t kUploadStripeBytes = size_t(256) << 10;
+    void setUploadStripeBytes(size_t bytes) { stripeBytes_ = bytes > 0 ? bytes : 1; }
+    size_t uploadStripeBytes() const { return stripeBytes_; }
+    // Whether a picture is part way up.
+    bool uploading() const { return hasPartial_; }
     void nextFrame();
 
     void setBudgetBytes(size_t bytes);
@@ -104,8 +114,21 @@ class TextureCache {
         size_t bytes = 0;
         uint64_t lastFrame = 0;
     };
+    // A picture on its way up in stripes: rows [0, rowsDone) are in the texture.
+    struct Partial {
+        std::string name;
+        SDL_Surface* surface = nullptr;  // the decoded pixels, freed once they are all sent
+        bool opaque = false;
+        SDL_Texture* texture = nullptr;
+        int rowsDone = 0;
+    };
     DecodedPicture withFallback(const std::string& name, DecodedPicture picture);
     Entry& install(const std::string& name, DecodedPicture picture);
+    Entry& adopt(const std::string& name, SDL_Texture* texture, bool opaque, const char* error);
+    bool canStripe(const SDL_Surface* surface) const;
+    bool beginStripes(const std::string& name, DecodedPicture& picture);
+    bool sendStripe(Partial& p);
+    Entry& finishStripes();
     void trim();
 
     SDL_Renderer* renderer_;
@@ -119,6 +142,10 @@ class TextureCache {
     size_t budget_;
     size_t held_ = 0;
     uint64_t frame_ = 1;
+    size_t stripeBytes_ = kUploadStripeBytes;
+    bool hasPartial_ = false;
+    Partial partial_;
+    std::vector<Uint32> formats_;  // the pixel formats the renderer takes as they are
 };
 
 }  // namespace engine::sdl
