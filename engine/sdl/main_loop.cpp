@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <thread>
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
@@ -55,12 +57,18 @@ bool isFullscreenKey(const SDL_Event& e) {
     return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_F11;
 }
 
-// Sleeps until the clock's next step is due, or less if an event comes first. Rounded up to
-// the next millisecond so the step is due on waking.
+// Sleeps until the clock's next step is due, or less if an event comes first: whole
+// milliseconds waiting for events, then what is left of the last one slept precisely, so a step
+// falls due on waking rather than up to a millisecond late (which would move that frame's
+// present by as much).
 void waitForNextStep(const FixedStepClock& clock) {
     const double seconds = clock.step() - clock.carried();
-    const int ms = int(std::ceil(seconds * 1000.0));
-    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    if (seconds <= 0) return;
+    if (const int ms = int(seconds * 1000.0); ms > 0) {
+        SDL_WaitEventTimeout(nullptr, ms);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle) {

@@ -62,6 +62,7 @@ void SceneRenderer::beginFrame() {
 }
 
 void SceneRenderer::drawFrame() {
+    const Uint64 started = SDL_GetPerformanceCounter();
     textures_.nextFrame();
     prefetchRunningScene();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -87,7 +88,13 @@ void SceneRenderer::drawFrame() {
         SDL_RenderFillRectF(renderer_, &frame_);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    textures_.uploadDecoded(kUploadSecondsPerFrame);
+    // The drawing is done now rather than at the present, so that what it cost is known: pictures
+    // decoded ahead go up in what is left of the frame's share, and always a little, so a busy
+    // screen still gets its next pictures ready.
+    SDL_RenderFlush(renderer_);
+    const double spent =
+        double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
+    textures_.uploadDecoded(std::max(kLeastUploadSeconds, kFrameWorkSeconds - spent));
 }
 
 // A scene that has just arrived has every picture in its tree decoded on the decoder's thread

@@ -9,8 +9,9 @@
 // Design units become pixels through the view (scale, viewportX, y flipped) and the frame is
 // letterboxed into the renderer's output. Opaque pictures drawn upright at full opacity are
 // copied without blending. When a new scene starts running, every picture in its tree is asked
-// for ahead (TextureCache::prefetch), and after each frame a few milliseconds go to uploading
-// what has been decoded, so the frame that first shows a screen does not stall on decoding.
+// for ahead (TextureCache::prefetch), and each frame's drawing is done at once and followed by
+// uploading what has been decoded in what is left of 8 ms (at least 1 ms), so the frame that
+// first shows a screen does not stall on decoding and no frame grows long from uploading.
 // The renderer only reads the scene graph.
 //
 //   engine::sdl::TextureCache textures(sdlRenderer);
@@ -82,8 +83,10 @@ class SceneRenderer {
     SDL_Texture* gridTarget(int depth, int w, int h);
     bool onScreen(float minX, float minY, float maxX, float maxY) const;
 
-    // Time spent after each frame turning pictures decoded ahead into textures.
-    static constexpr double kUploadSecondsPerFrame = 0.004;
+    // A frame's drawing and its turning pictures decoded ahead into textures aim to fit in this,
+    // half a 60 Hz step; uploads get at least the second figure.
+    static constexpr double kFrameWorkSeconds = 0.008;
+    static constexpr double kLeastUploadSeconds = 0.001;
 
     SDL_Renderer* renderer_;
     TextureCache& textures_;

@@ -6,9 +6,9 @@
 // there. At exit it prints to stderr, in lines starting with "probe:", the number of presents,
 // presents per second and steps run; the worst gap between two presents and the worst work of a
 // frame (from the end of one present to the start of the next, less any sleep in
-// SDL_WaitEventTimeout, so waiting for vsync or for the next step is left out); and both of those
-// within the second that follows each scene change. PROBE_SLOW_MS=N lists every frame whose work
-// took longer than N ms.
+// SDL_WaitEventTimeout or nanosleep, so waiting for vsync or for the next step is left out); and
+// both of those within the second that follows each scene change. PROBE_SLOW_MS=N lists every frame
+// whose work took longer than N ms.
 //
 //   cc -O2 -shared -fPIC -o frame_probe.so frame_probe.c -ldl
 //   PROBE_T0=$EPOCHREALTIME LD_PRELOAD=./frame_probe.so tinyvet --autoplay=1
@@ -97,6 +97,17 @@ int SDL_WaitEventTimeout(void* event, int timeout) {
     if (!real) real = (int (*)(void*, int))dlsym(RTLD_NEXT, "SDL_WaitEventTimeout");
     const double started = now();
     const int result = real(event, timeout);
+    waited += now() - started;
+    return result;
+}
+
+// ... and sleeps precisely for the last part of a millisecond.
+int nanosleep(const struct timespec* want, struct timespec* left) {
+    static int (*real)(const struct timespec*, struct timespec*);
+    if (!real)
+        real = (int (*)(const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "nanosleep");
+    const double started = now();
+    const int result = real(want, left);
     waited += now() - started;
     return result;
 }
