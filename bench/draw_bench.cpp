@@ -8,11 +8,13 @@
 // quads through SDL_RenderGeometry. Both run with the sprites at their own angles (turned:1)
 // and upright (turned:0).
 //
-// Level 1 frame: the real first level as a child first sees it, at 768 x 1024 and 1080 x 1920,
+// Level 1 frame: the real first level as a child first sees it, at 768 x 1024, at 600 x 800 (the
+// window's default) and at 1080 x 1920,
 // into pixels of the format an X11 window has (RGB888).
 // "plain" copies the same pictures in the same order, blending only what our cache found to have
 // see-through pixels, as a careful SDL program would; "blended" is that loop blending everything,
-// which is what drawing every picture with blending costs.
+// which is what drawing every picture with blending costs. "prescaled" is ours with the pictures
+// held at the size they show (resized once), as a window on the software renderer has them.
 //
 // For each frame the sides alternate (ours, plain, ours, plain, ... five rounds), so a busy
 // machine slows both alike; the program prints, for each case, the best of the five and the ratio
@@ -286,6 +288,7 @@ struct PlainPicture {
 
 struct LevelFrame {
     int w = 0, h = 0;
+    bool prescaled = false;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<engine::sdl::TextureCache> textures;
@@ -330,9 +333,12 @@ void collectPlain(LevelFrame& f, const engine::Node& node, const engine::Affine&
 }
 
 // Level 1 built on a frame of w x h pixels, as the first frames after it arrives show it.
-LevelFrame& levelFrame(int w, int h) {
+// Prescaled: its pictures held at the size they show, as a window on the software renderer has
+// them.
+LevelFrame& levelFrame(int w, int h, bool prescaled = false) {
     static std::unique_ptr<LevelFrame> current;
-    if (current && current->w == w && current->h == h) return *current;
+    if (current && current->w == w && current->h == h && current->prescaled == prescaled)
+        return *current;
     current.reset();
     engine::director().reset();
     engine::setLogEcho(false);
@@ -346,12 +352,14 @@ LevelFrame& levelFrame(int w, int h) {
     current = std::make_unique<LevelFrame>();
     LevelFrame& f = *current;
     f.w = w, f.h = h;
+    f.prescaled = prescaled;
     f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
     f.renderer = SDL_CreateSoftwareRenderer(f.surface);
     // As a window on the software renderer has it: the picture set for the frame, no linear
     // filtering.
     f.textures = std::make_unique<engine::sdl::TextureCache>(
         f.renderer, engine::sdl::pictureScaleForView(), false);
+    if (prescaled) f.textures->setPrescale(engine::director().view()->scale());
     f.scene = std::make_unique<engine::sdl::SceneRenderer>(f.renderer, *f.textures);
     f.scene->drawFrame();  // every picture decoded, buffers at their size
     const engine::GLView* v = engine::director().view();
@@ -361,8 +369,8 @@ LevelFrame& levelFrame(int w, int h) {
     return f;
 }
 
-void drawLevelOurs(benchmark::State& state, int w, int h) {
-    LevelFrame& f = levelFrame(w, h);
+void drawLevelOurs(benchmark::State& state, int w, int h, bool prescaled = false) {
+    LevelFrame& f = levelFrame(w, h, prescaled);
     timeOurFrames(state, *f.scene, f.renderer);
     state.counters["pictures"] = double(f.plain.size());
 }
@@ -397,13 +405,15 @@ std::vector<Case> cases() {
         c.push_back({what + "/ours", [turned](benchmark::State& s) { drawBusyOurs(s, turned); }});
         c.push_back({what + "/plain", [turned](benchmark::State& s) { drawBusyPlain(s, turned); }});
     }
-    for (auto [w, h] : {std::pair{768, 1024}, std::pair{1080, 1920}}) {
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{600, 800}, std::pair{1080, 1920}}) {
         const std::string what = "level 1 " + std::to_string(w) + "x" + std::to_string(h);
         c.push_back({what + "/ours", [w, h](benchmark::State& s) { drawLevelOurs(s, w, h); }});
         c.push_back(
             {what + "/plain", [w, h](benchmark::State& s) { drawLevelPlain(s, w, h, false); }});
         c.push_back(
             {what + "/blended", [w, h](benchmark::State& s) { drawLevelPlain(s, w, h, true); }});
+        c.push_back(
+            {what + "/prescaled", [w, h](benchmark::State& s) { drawLevelOurs(s, w, h, true); }});
     }
     return c;
 }
@@ -462,6 +472,8 @@ int main(int argc, char** argv) {
         if (const auto blended = reporter.best.find(what + "/blended");
             blended != reporter.best.end())
             std::printf(", all blended %.0f us", blended->second);
+        if (const auto pre = reporter.best.find(what + "/prescaled"); pre != reporter.best.end())
+            std::printf(", ours prescaled (as a software window draws) %.0f us", pre->second);
         std::printf("; ratio ours / plain %.3f (target <= 1.10)\n", ours->second / plain->second);
     }
     benchmark::Shutdown();

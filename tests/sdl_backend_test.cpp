@@ -618,6 +618,61 @@ TEST_F(SdlBackend, TheDecoderHandsOverWhatWasAskedForAndSaysWhyAFileFailed) {
     decoder.request("green.png");  // never taken: freed with the decoder
 }
 
+// Prescaled pictures: a cache made for 0.5 output pixels per design unit (this canvas's) holds
+// each picture at the size it shows, resized with linear filtering on the decoder's threads and
+// on the spot alike, and what lands on screen is the same as from full-size pictures: where the
+// box says, drawn at scale 1 or scaled.
+class SdlPrescaled : public SdlDrawing {
+  protected:
+    SdlPrescaled() { cache.setPrescale(0.5f); }
+    void drawWithCache() {
+        renderer.drawFrame();
+        SDL_RenderFlush(canvas.renderer());
+    }
+    static SDL_Point sizeOf(SDL_Texture* t) {
+        SDL_Point p{0, 0};
+        SDL_QueryTexture(t, nullptr, nullptr, &p.x, &p.y);
+        return p;
+    }
+    engine::sdl::PictureDecoder decoder;
+    engine::sdl::TextureCache cache{canvas.renderer(), 1, false, &decoder};
+    engine::sdl::SceneRenderer renderer{canvas.renderer(), cache};
+};
+
+TEST_F(SdlPrescaled, PicturesAreHeldAtTheSizeTheyShow) {
+    EXPECT_FLOAT_EQ(decoder.scale(), 0.5f);
+    cache.prefetch(engine::pictures().get("corners.png"));  // resized on a worker
+    for (int i = 0; i < 200 && cache.decodedCount() == 0; ++i) {
+        cache.uploadDecoded(1.0);
+        if (cache.decodedCount() == 0) SDL_Delay(2);
+    }
+    const SDL_Point ahead = sizeOf(cache.get("corners.png"));
+    EXPECT_EQ(ahead.x, 20);
+    EXPECT_EQ(ahead.y, 20);
+    const SDL_Point onTheSpot = sizeOf(cache.get("red_blue.png"));  // resized at first use
+    EXPECT_EQ(onTheSpot.x, 20);
+    EXPECT_EQ(onTheSpot.y, 10);
+    EXPECT_EQ(cache.heldBytes(), size_t(20 * 20 + 20 * 10) * 4);
+}
+
+TEST_F(SdlPrescaled, APrescaledPictureLandsWhereItsBoxSays) {
+    start();
+    sprite("corners.png", {200, 300});
+    engine::Sprite* wide = sprite("red_blue.png", {500, 600});
+    wide->setScale(2.0f);  // 80 x 40 from 460..540 x 580..620
+    drawWithCache();
+    EXPECT_RGB(pixelAtDesign({190, 310}), kRed);
+    EXPECT_RGB(pixelAtDesign({210, 310}), kBlue);
+    EXPECT_RGB(pixelAtDesign({190, 290}), kGreen);
+    EXPECT_RGB(pixelAtDesign({210, 290}), kWhite);
+    EXPECT_RGB(pixelAtDesign({176, 300}), kBlack);
+    EXPECT_RGB(pixelAtDesign({224, 300}), kBlack);
+    EXPECT_RGB(pixelAtDesign({470, 600}), kRed);
+    EXPECT_RGB(pixelAtDesign({530, 600}), kBlue);
+    EXPECT_RGB(pixelAtDesign({452, 600}), kBlack);
+    EXPECT_RGB(pixelAtDesign({500, 626}), kBlack);
+}
+
 // A 16000 x 16000 picture would take 1 GB decoded: its header alone says so, and the decoder is
 // never asked (the file holds nothing past its header, which the decoder would fail on with
 // another reason).
@@ -1041,6 +1096,15 @@ TEST_F(SdlBackend, ABigFrameShrunkIntoASmallWindowDrawsThe1xSet) {
         ASSERT_NE(window, nullptr);
         EXPECT_LT(window->windowSize().height, 1536);
         EXPECT_EQ(window->pictureScale(), 1);
+        // The dummy display's renderer is the software one: pictures are held at the size the
+        // window shows them, output pixels per design unit.
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(window->renderer(), &outW, &outH);
+        const engine::GLView& view = *engine::director().view();
+        EXPECT_NEAR(
+            window->textures().prescale(),
+            std::min(outW / view.frameSize().width, outH / view.frameSize().height) * view.scale(),
+            1e-4);
         engine::director().reset();
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

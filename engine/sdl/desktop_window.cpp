@@ -60,12 +60,20 @@ bool hasGraphicsDevice() {
 #endif
 }
 
+// Whether the window's renderer is to be the software one from the start: SDL_RENDER_DRIVER,
+// when set, picks the renderer by name as SDL documents; otherwise a machine with no graphics
+// device draws with it.
+bool softwareFirst() {
+    if (const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+        return SDL_strcasecmp(named, "software") == 0;
+    return !hasGraphicsDevice();
+}
+
 SDL_Renderer* makeRenderer(SDL_Window* window) {
     // The window's own surface (used by the software renderer) is plain memory handed to the
     // display; left to itself SDL would load OpenGL just to ask whether it could do better.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    // SDL_RENDER_DRIVER, when set, picks the renderer by name as SDL documents.
-    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !hasGraphicsDevice()) {
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && softwareFirst()) {
         log("window: no graphics device, so the software renderer draws "
             "(SDL_RENDER_DRIVER=opengl asks for OpenGL)");
         if (SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
@@ -96,10 +104,18 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     const auto shownScale = [&](float windowHeight) {
         return pictureScaleFor(std::min(view.frameSize().height, windowHeight), design);
     };
+    // The software renderer pays for scaling a picture on every frame it draws, so for it the
+    // pictures are made once at the size they show on screen (output pixels per design unit).
+    const auto unitOn = [&](float outputW, float outputH) {
+        const Size frame = view.frameSize();
+        return std::min(outputW / frame.width, outputH / frame.height) * view.scale();
+    };
     // The first screen's pictures decode while the window and its renderer are being made.
     int pictureScale = shownScale(float(size.y));
+    float prescale = softwareFirst() ? unitOn(float(size.x), float(size.y)) : 0.0f;
     const auto decodeFirstScreen = [&] {
         w->decoder_ = std::make_unique<PictureDecoder>();
+        w->decoder_->setScale(prescale > 0 ? prescale / float(pictureScale) : 1.0f);
         if (const Node* first = director().runningScene())
             SceneRenderer::forEachPicture(*first, [&](const Picture* p) {
                 if (p && p->found)
@@ -118,20 +134,27 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
         log("window: no renderer (%s)", SDL_GetError());
         return nullptr;
     }
-    // A high-density display has more pixels than the window has points.
-    int outputW = 0, outputH = 0;
-    if (SDL_GetRendererOutputSize(w->renderer_, &outputW, &outputH) == 0 && outputH > 0 &&
-        shownScale(float(outputH)) != pictureScale) {
-        pictureScale = shownScale(float(outputH));
-        decodeFirstScreen();
-    }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
         w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    // Linear scaling is free on a GPU; the software renderer pays for it on every frame.
     const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // A high-density display has more pixels than the window has points, and the renderer may
+    // not be the one expected: what was decoded for the wrong sizes is decoded again.
+    int outputW = 0, outputH = 0;
+    if (SDL_GetRendererOutputSize(w->renderer_, &outputW, &outputH) == 0 && outputW > 0 &&
+        outputH > 0) {
+        const int shownSet = shownScale(float(outputH));
+        const float shownUnit = software ? unitOn(float(outputW), float(outputH)) : 0.0f;
+        if (shownSet != pictureScale || std::fabs(shownUnit - prescale) > 1e-4f) {
+            pictureScale = shownSet;
+            prescale = shownUnit;
+            decodeFirstScreen();
+        }
+    }
+    // Linear scaling is free on a GPU; the software renderer pays for it on every frame.
     w->textures_ =
         std::make_unique<TextureCache>(w->renderer_, pictureScale, !software, w->decoder_.get());
+    w->textures_->setPrescale(prescale);
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, *w->textures_);
     SceneRenderer* scene = w->scene_.get();
     setPicturePreparer([scene](const Picture* picture) { scene->prepareLater(picture); });

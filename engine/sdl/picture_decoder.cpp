@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/pictures.hpp"
@@ -53,7 +54,7 @@ bool PictureDecoder::take(const std::string& name, DecodedPicture& out) {
         queue_.erase(std::find(queue_.begin(), queue_.end(), name));
         jobs_.erase(it);
         lock.unlock();
-        out = decode(name);
+        out = decode(name, scale_);
         return true;
     }
     changed_.wait(lock, [&] { return jobs_.at(name).state == State::Done; });
@@ -89,7 +90,7 @@ void PictureDecoder::work() {
         queue_.pop_front();
         jobs_[name].state = State::Decoding;
         lock.unlock();
-        DecodedPicture result = decode(name);
+        DecodedPicture result = decode(name, scale_);
         lock.lock();
         Job& job = jobs_[name];
         job.result = std::move(result);
@@ -98,7 +99,28 @@ void PictureDecoder::work() {
     }
 }
 
-DecodedPicture PictureDecoder::decode(const std::string& name) {
+namespace {
+
+// The surface resized by `scale` with linear filtering, or the surface itself where that cannot
+// be done (a scale of about 1, pixels that are not 32-bit).
+SDL_Surface* resized(SDL_Surface* surface, float scale) {
+    if (std::fabs(scale - 1.0f) < 1e-3f || scale <= 0 || surface->format->BytesPerPixel != 4)
+        return surface;
+    const int w = std::max(1, int(std::lround(float(surface->w) * scale)));
+    const int h = std::max(1, int(std::lround(float(surface->h) * scale)));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, surface->format->format);
+    if (!out) return surface;
+    if (SDL_SoftStretchLinear(surface, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        return surface;
+    }
+    SDL_FreeSurface(surface);
+    return out;
+}
+
+}  // namespace
+
+DecodedPicture PictureDecoder::decode(const std::string& name, float scale) {
     DecodedPicture out;
     // A header above the largest picture the game decodes is never handed to the decoder.
     Size header;
@@ -122,6 +144,7 @@ DecodedPicture PictureDecoder::decode(const std::string& name) {
             out.surface = wide;
         }
     }
+    out.surface = resized(out.surface, scale);
     return out;
 }
 

@@ -13,13 +13,17 @@
 //   if (decoder.take("L1_bg.png", p) && p.surface) { /* upload, then */ SDL_FreeSurface(p.surface);
 //   }
 //
-// decode() does the same work synchronously for one file. A file whose PNG header is above the
-// largest picture the game decodes (engine::kMaxPicturePixels) is never handed to SDL_image: no
-// surface, and the error says how big it claims to be. Surfaces handed out belong to the caller.
+// setScale(f) has every picture decoded from then on resized by f (linear filtering), for a
+// renderer that draws fastest what needs no scaling on screen; 1, the default, leaves them as
+// they are. decode() does the same work synchronously for one file. A file whose PNG header is
+// above the largest picture the game decodes (engine::kMaxPicturePixels) is never handed to
+// SDL_image: no surface, and the error says how big it claims to be. Surfaces handed out belong to
+// the caller.
 #pragma once
 
 #include <SDL.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -49,7 +53,10 @@ class PictureDecoder {
     // How many are asked for and not yet handed over.
     size_t pending() const;
 
-    static DecodedPicture decode(const std::string& name);
+    void setScale(float scale) { scale_ = scale; }
+    float scale() const { return scale_; }
+
+    static DecodedPicture decode(const std::string& name, float scale = 1.0f);
     // Whether every pixel of the surface is fully opaque (no alpha channel, or all alpha 255).
     static bool isOpaque(SDL_Surface* surface);
 
@@ -68,6 +75,7 @@ class PictureDecoder {
     std::unordered_map<std::string, Job> jobs_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
+    std::atomic<float> scale_{1.0f};
 };
 
 }  // namespace engine::sdl

@@ -215,8 +215,15 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
     const float angle = std::atan2(ay, ax) * kDegreesPerRadian;
     const bool mirrored = ax * dy - ay * dx < 0;
     const float cx = topLeft.x + (ax + dx) * 0.5f, cy = topLeft.y + (ay + dy) * 0.5f;
-    const SDL_FRect dst{cx - widthPx * 0.5f, cy - heightPx * 0.5f, widthPx, heightPx};
+    SDL_FRect dst{cx - widthPx * 0.5f, cy - heightPx * 0.5f, widthPx, heightPx};
     const bool upright = std::fabs(angle) < 1e-3f;
+    if (textures_.prescale() > 0 && upright) {
+        // A texture made at the size it is drawn: whole pixels, so it is copied, not scaled.
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        if (std::fabs(widthPx - float(tw)) < 0.5f && std::fabs(heightPx - float(th)) < 0.5f)
+            dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
+    }
     SDL_SetTextureBlendMode(
         texture, opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, alpha);

@@ -50,12 +50,22 @@ TextureCache::~TextureCache() {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
 }
 
+void TextureCache::setPrescale(float pixelsPerUnit) {
+    prescale_ = pixelsPerUnit > 0 ? pixelsPerUnit : 0;
+    if (decoder_) decoder_->setScale(fileScale(scale_));
+}
+
+// How much a file at a picture scale is resized to meet the prescale (1: not at all).
+float TextureCache::fileScale(int pictureScale) const {
+    return prescale_ > 0 ? prescale_ / float(pictureScale) : 1.0f;
+}
+
 // A 2x file that would not decode gives way to the 1x one.
 DecodedPicture TextureCache::withFallback(const std::string& name, DecodedPicture picture) {
     if (picture.surface || scale_ != 2) return picture;
     log("picture \"%s\" has no 2x file (%s); the 1x one is drawn", name.c_str(),
         picture.error.c_str());
-    return PictureDecoder::decode(name);
+    return PictureDecoder::decode(name, fileScale(1));
 }
 
 TextureCache::Entry& TextureCache::install(const std::string& name, DecodedPicture picture) {
@@ -148,7 +158,8 @@ SDL_Texture* TextureCache::get(const std::string& name) {
     if (hasPartial_ && partial_.name == name) return finishStripes().texture;
     const std::string file = fileFor(name, scale_);
     DecodedPicture picture;
-    if (!decoder_ || !decoder_->take(file, picture)) picture = PictureDecoder::decode(file);
+    if (!decoder_ || !decoder_->take(file, picture))
+        picture = PictureDecoder::decode(file, fileScale(scale_));
     return install(name, withFallback(name, std::move(picture))).texture;
 }
 

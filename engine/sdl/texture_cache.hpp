@@ -11,6 +11,12 @@
 // back to the 1x file, with one log line, where a 2x file is missing; sprites keep the 1x size as
 // their box and draw the 2x texture into it, so only the sharpness changes.
 //
+// Prescaled: setPrescale(u) makes every texture from then on at the size a sprite of scale 1
+// covers on screen at u output pixels per design unit (resized once, with linear filtering, on
+// the decoder's threads where there are any), so a renderer that pays for scaling on every frame
+// (the software one) copies most pictures as they are. Drawn at any other size they are still
+// right, scaled from there.
+//
 // Opaque pictures: while decoding, the cache looks at the pixels themselves, and isOpaque() says
 // whether a texture has no pixel that lets anything show through (no alpha channel, or alpha 255
 // everywhere); such a texture may be drawn without blending at full opacity.
@@ -100,6 +106,10 @@ class TextureCache {
     // Pixel bytes of the textures held now.
     size_t heldBytes() const { return held_; }
 
+    // Output pixels per design unit that textures are made for (0: at the pictures' own size).
+    void setPrescale(float pixelsPerUnit);
+    float prescale() const { return prescale_; }
+
     SDL_Renderer* renderer() const { return renderer_; }
     int pictureScale() const { return scale_; }
     // How many files are held (textures, and files that failed to decode).
@@ -122,6 +132,7 @@ class TextureCache {
         SDL_Texture* texture = nullptr;
         int rowsDone = 0;
     };
+    float fileScale(int pictureScale) const;
     DecodedPicture withFallback(const std::string& name, DecodedPicture picture);
     Entry& install(const std::string& name, DecodedPicture picture);
     Entry& adopt(const std::string& name, SDL_Texture* texture, bool opaque, const char* error);
@@ -143,6 +154,7 @@ class TextureCache {
     size_t held_ = 0;
     uint64_t frame_ = 1;
     size_t stripeBytes_ = kUploadStripeBytes;
+    float prescale_ = 0;
     bool hasPartial_ = false;
     Partial partial_;
     std::vector<Uint32> formats_;  // the pixel formats the renderer takes as they are
