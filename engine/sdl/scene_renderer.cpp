@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine/director.hpp"
 #include "engine/menu.hpp"
@@ -92,6 +93,8 @@ void SceneRenderer::drawFrame() {
     // decoded ahead go up in what is left of the frame's share, and always a little, so a busy
     // screen still gets its next pictures ready.
     SDL_RenderFlush(renderer_);
+    // The very first frame goes to the screen as soon as it is drawn: a quick start.
+    if (std::exchange(firstFrame_, false)) return;
     const double spent =
         double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
     textures_.uploadDecoded(std::max(kLeastUploadSeconds, kFrameWorkSeconds - spent));

@@ -10,7 +10,8 @@
 // letterboxed into the renderer's output. Opaque pictures drawn upright at full opacity are
 // copied without blending. When a new scene starts running, every picture in its tree is asked
 // for ahead (TextureCache::prefetch), and each frame's drawing is done at once and followed by
-// uploading what has been decoded in what is left of 8 ms (at least 1 ms), so the frame that
+// uploading what has been decoded in what is left of 8 ms (at least 1 ms; none after the very
+// first frame, which is wanted on screen at once), so the frame that
 // first shows a screen does not stall on decoding and no frame grows long from uploading.
 // The renderer only reads the scene graph.
 //
@@ -92,6 +93,7 @@ class SceneRenderer {
     TextureCache& textures_;
     const Node* prefetched_ = nullptr;   // the last running scene whose pictures were asked for
     std::vector<const Picture*> later_;  // named ahead, asked for at the next frame
+    bool firstFrame_ = true;
 
     Affine designToOutput_;  // design units (y up) to the current target's pixels (y down)
     SDL_FRect frame_{};      // the frame on the main output
