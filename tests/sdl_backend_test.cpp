@@ -134,6 +134,18 @@ class SdlBackend : public ::testing::Test {
 
 // ---- drawing ----------------------------------------------------------------------------------
 
+bool near(Rgb a, Rgb b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+#define EXPECT_RGB(actual, expected)                                                               \
+    do {                                                                                           \
+        const Rgb a_ = (actual), e_ = (expected);                                                  \
+        EXPECT_TRUE(near(a_, e_)) << "got (" << a_.r << "," << a_.g << "," << a_.b << ") wanted (" \
+                                  << e_.r << "," << e_.g << "," << e_.b << ")";                    \
+    } while (0)
+
 // A 384 x 512 frame: half a pixel per design unit, so design (x, y) is pixel (x / 2, 512 - y / 2).
 class SdlDrawing : public SdlBackend {
   protected:
@@ -162,6 +174,16 @@ class SdlDrawing : public SdlBackend {
         return {r, g, b};
     }
     void draw() { canvas.drawFrame(); }
+    // corners.png drawn at scale 1 around `at`: its four colours in their quarters, and black
+    // just outside it on either side.
+    void expectCornersAround(engine::Vec2 at) {
+        EXPECT_RGB(pixelAtDesign(at + engine::Vec2(-10, 10)), kRed);
+        EXPECT_RGB(pixelAtDesign(at + engine::Vec2(10, 10)), kBlue);
+        EXPECT_RGB(pixelAtDesign(at + engine::Vec2(-10, -10)), kGreen);
+        EXPECT_RGB(pixelAtDesign(at + engine::Vec2(10, -10)), kWhite);
+        EXPECT_RGB(pixelAtDesign(at + engine::Vec2(-24, 0)), kBlack);
+        EXPECT_RGB(pixelAtDesign(at + engine::Vec2(24, 0)), kBlack);
+    }
     // corners.png from the 2x set, red.png (which has no 2x file) from the 1x one, said once.
     void expectTheDoubledSet(engine::sdl::TextureCache& doubled) {
         int w = 0, h = 0;
@@ -180,18 +202,6 @@ class SdlDrawing : public SdlBackend {
     engine::sdl::OffscreenCanvas canvas{{384, 512}};
     engine::Layer* layer = nullptr;
 };
-
-bool near(Rgb a, Rgb b, int tolerance = 8) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
-#define EXPECT_RGB(actual, expected)                                                               \
-    do {                                                                                           \
-        const Rgb a_ = (actual), e_ = (expected);                                                  \
-        EXPECT_TRUE(near(a_, e_)) << "got (" << a_.r << "," << a_.g << "," << a_.b << ") wanted (" \
-                                  << e_.r << "," << e_.g << "," << e_.b << ")";                    \
-    } while (0)
 
 TEST_F(SdlDrawing, ASpritesPixelsLandWhereItsBoxSays) {
     start();
@@ -398,12 +408,7 @@ TEST_F(SdlDrawing, The2xSetDrawsIntoThe1xBoxAndAMissing2xFileFallsBack) {
     expectTheDoubledSet(doubled);
 
     // The pixels land where the 1x box says, corner colours in place; the fallback draws too.
-    EXPECT_RGB(pixelAtDesign({190, 310}), kRed);
-    EXPECT_RGB(pixelAtDesign({210, 310}), kBlue);
-    EXPECT_RGB(pixelAtDesign({190, 290}), kGreen);
-    EXPECT_RGB(pixelAtDesign({210, 290}), kWhite);
-    EXPECT_RGB(pixelAtDesign({176, 300}), kBlack);
-    EXPECT_RGB(pixelAtDesign({224, 300}), kBlack);
+    expectCornersAround({200, 300});
     EXPECT_RGB(pixelAtDesign({400, 300}), kRed);
 }
 
@@ -530,10 +535,7 @@ class SdlStripes : public SdlDrawing {
         SDL_RenderFlush(canvas.renderer());
         EXPECT_FALSE(cache.uploading());
         EXPECT_EQ(cache.decodedCount(), 1u);
-        EXPECT_RGB(pixelAtDesign({190, 310}), kRed);
-        EXPECT_RGB(pixelAtDesign({210, 310}), kBlue);
-        EXPECT_RGB(pixelAtDesign({190, 290}), kGreen);
-        EXPECT_RGB(pixelAtDesign({210, 290}), kWhite);
+        expectCornersAround({200, 300});
     }
     engine::sdl::PictureDecoder decoder;
     engine::sdl::TextureCache cache{canvas.renderer(), 1, false, &decoder};
@@ -661,12 +663,7 @@ TEST_F(SdlPrescaled, APrescaledPictureLandsWhereItsBoxSays) {
     engine::Sprite* wide = sprite("red_blue.png", {500, 600});
     wide->setScale(2.0f);  // 80 x 40 from 460..540 x 580..620
     drawWithCache();
-    EXPECT_RGB(pixelAtDesign({190, 310}), kRed);
-    EXPECT_RGB(pixelAtDesign({210, 310}), kBlue);
-    EXPECT_RGB(pixelAtDesign({190, 290}), kGreen);
-    EXPECT_RGB(pixelAtDesign({210, 290}), kWhite);
-    EXPECT_RGB(pixelAtDesign({176, 300}), kBlack);
-    EXPECT_RGB(pixelAtDesign({224, 300}), kBlack);
+    expectCornersAround({200, 300});
     EXPECT_RGB(pixelAtDesign({470, 600}), kRed);
     EXPECT_RGB(pixelAtDesign({530, 600}), kBlue);
     EXPECT_RGB(pixelAtDesign({452, 600}), kBlack);
