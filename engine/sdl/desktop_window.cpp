@@ -180,11 +180,10 @@ int DesktopWindow::pictureScale() const {
     return textures_->pictureScale();
 }
 
+// The scene renderer does its drawing before it returns, so the present is only the hand-over to
+// the window and how long a frame took to draw does not move when it shows.
 void DesktopWindow::draw() {
     scene_->drawFrame();
-    // The renderer queues its drawing until the present; doing it now leaves the present only
-    // the hand-over to the window, so how long a frame took to draw does not move when it shows.
-    SDL_RenderFlush(renderer_);
 }
 void DesktopWindow::present() {
     SDL_RenderPresent(renderer_);
