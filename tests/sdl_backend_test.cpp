@@ -670,6 +670,28 @@ TEST_F(SdlPrescaled, APrescaledPictureLandsWhereItsBoxSays) {
     EXPECT_RGB(pixelAtDesign({500, 626}), kBlack);
 }
 
+// A new prescale (the window was resized) remakes what is held: with a decoder the old texture is
+// drawn until its remake is up, without one the remake is made when next asked for.
+TEST_F(SdlPrescaled, ANewPrescaleRemakesWhatIsHeld) {
+    ASSERT_EQ(sizeOf(cache.get("corners.png")).x, 20);
+    cache.setPrescale(0.25f);
+    EXPECT_EQ(sizeOf(cache.get("corners.png")).x, 20) << "drawn as it was meanwhile";
+    for (int i = 0; i < 200 && sizeOf(cache.get("corners.png")).x == 20; ++i) {
+        cache.uploadDecoded(1.0);
+        SDL_Delay(2);
+    }
+    EXPECT_EQ(sizeOf(cache.get("corners.png")).x, 10);
+    EXPECT_EQ(cache.heldBytes(), size_t(10 * 10) * 4);
+    EXPECT_EQ(cache.decodedCount(), 1u);
+
+    engine::sdl::TextureCache alone(canvas.renderer(), 1, false);
+    alone.setPrescale(0.5f);
+    ASSERT_EQ(sizeOf(alone.get("corners.png")).x, 20);
+    alone.setPrescale(0.25f);
+    EXPECT_EQ(sizeOf(alone.get("corners.png")).x, 10);
+    EXPECT_EQ(alone.heldBytes(), size_t(10 * 10) * 4);
+}
+
 // A 16000 x 16000 picture would take 1 GB decoded: its header alone says so, and the decoder is
 // never asked (the file holds nothing past its header, which the decoder would fail on with
 // another reason).
@@ -1105,6 +1127,27 @@ TEST_F(SdlBackend, ABigFrameShrunkIntoASmallWindowDrawsThe1xSet) {
         engine::director().reset();
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A software window holds its pictures at the size they show; resized, it follows once the new
+// size has held for half a second of frames (a drag resizes it on every frame).
+TEST_F(SdlWindowLoop, PicturesFollowTheWindowsSizeOnceItSettles) {
+    window->draw();
+    const float before = window->textures().prescale();
+    ASSERT_GT(before, 0.0f);
+    SDL_SetWindowSize(window->window(), 192, 256);
+    SDL_PumpEvents();
+    for (int frame = 0; frame < 20; ++frame) window->draw();
+    EXPECT_FLOAT_EQ(window->textures().prescale(), before);
+    for (int frame = 0; frame < 20; ++frame) window->draw();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(window->renderer(), &outW, &outH);
+    const engine::GLView& view = *engine::director().view();
+    EXPECT_NEAR(
+        window->textures().prescale(),
+        std::min(outW / view.frameSize().width, outH / view.frameSize().height) * view.scale(),
+        1e-4);
+    EXPECT_LT(window->textures().prescale(), before);
 }
 
 TEST_F(SdlWindowLoop, ItDrawsOnlyAfterAStepRan) {

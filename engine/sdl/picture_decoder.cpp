@@ -76,6 +76,24 @@ bool PictureDecoder::takeAny(std::string& name, DecodedPicture& out) {
     return false;
 }
 
+void PictureDecoder::setScale(float scale) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (scale == scale_) return;
+        scale_ = scale;
+        for (auto& [name, job] : jobs_) {
+            if (job.state == State::Decoding) {
+                job.redo = true;
+            } else if (job.state == State::Done) {
+                SDL_FreeSurface(job.result.surface);
+                job = Job{};
+                queue_.push_back(name);
+            }
+        }
+    }
+    changed_.notify_all();
+}
+
 size_t PictureDecoder::pending() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return jobs_.size();
@@ -89,12 +107,20 @@ void PictureDecoder::work() {
         const std::string name = std::move(queue_.front());
         queue_.pop_front();
         jobs_[name].state = State::Decoding;
+        const float scale = scale_;
         lock.unlock();
-        DecodedPicture result = decode(name, scale_);
+        DecodedPicture result = decode(name, scale);
         lock.lock();
         Job& job = jobs_[name];
-        job.result = std::move(result);
-        job.state = State::Done;
+        if (job.redo) {
+            SDL_FreeSurface(result.surface);
+            job.redo = false;
+            job.state = State::Queued;
+            queue_.push_back(name);
+        } else {
+            job.result = std::move(result);
+            job.state = State::Done;
+        }
         changed_.notify_all();
     }
 }

@@ -13,7 +13,7 @@
 //   if (decoder.take("L1_bg.png", p) && p.surface) { /* upload, then */ SDL_FreeSurface(p.surface);
 //   }
 //
-// setScale(f) has every picture decoded from then on resized by f (linear filtering), for a
+// setScale(f) has every picture handed over from then on resized by f (linear filtering), for a
 // renderer that draws fastest what needs no scaling on screen; 1, the default, leaves them as
 // they are. decode() does the same work synchronously for one file. A file whose PNG header is
 // above the largest picture the game decodes (engine::kMaxPicturePixels) is never handed to
@@ -53,7 +53,8 @@ class PictureDecoder {
     // How many are asked for and not yet handed over.
     size_t pending() const;
 
-    void setScale(float scale) { scale_ = scale; }
+    // Results not yet handed over are redone at the new scale.
+    void setScale(float scale);
     float scale() const { return scale_; }
 
     static DecodedPicture decode(const std::string& name, float scale = 1.0f);
@@ -65,6 +66,7 @@ class PictureDecoder {
     enum class State { Queued, Decoding, Done };
     struct Job {
         State state = State::Queued;
+        bool redo = false;  // the scale changed while it was being decoded
         DecodedPicture result;
     };
     void work();

@@ -70,6 +70,7 @@ void SceneRenderer::drawFrame() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     beginFrame();
+    if (textures_.prescale() > 0) followWindowSize();
     const Director& d = director();
     const Node* shown = d.runningScene();
     float darkness = 0;
@@ -110,6 +111,25 @@ void SceneRenderer::prefetchRunningScene() {
     }
     for (const Picture* picture : later_) textures_.prefetch(picture);
     later_.clear();
+}
+
+// Pictures held at the size they show follow the window once its size has settled (a drag
+// resizes it on every frame); until then they are drawn scaled from the size they were made for.
+void SceneRenderer::followWindowSize() {
+    const float tolerance = 1e-3f * unit_;
+    if (std::fabs(unit_ - textures_.prescale()) <= tolerance) {
+        unitFrames_ = 0;
+        return;
+    }
+    if (std::fabs(unit_ - seenUnit_) > tolerance) {
+        seenUnit_ = unit_;
+        unitFrames_ = 0;
+        return;
+    }
+    if (++unitFrames_ >= kSettleFrames) {
+        textures_.setPrescale(unit_);
+        unitFrames_ = 0;
+    }
 }
 
 void SceneRenderer::prepareLater(const Picture* picture) {

@@ -77,6 +77,7 @@ class SceneRenderer {
     void drawQuad(SDL_Texture* texture, const Affine& toScreen, float w, float h, int opacity,
                   bool opaque);
     void prefetchRunningScene();
+    void followWindowSize();
     void prefetchTree(const Node& node);
     void drawParticles(const Emitter& emitter, const Affine& parentWorld);
     void drawWaveGrid(const WaveGrid& grid, const Affine& world);
@@ -94,6 +95,10 @@ class SceneRenderer {
     const Node* prefetched_ = nullptr;   // the last running scene whose pictures were asked for
     std::vector<const Picture*> later_;  // named ahead, asked for at the next frame
     bool firstFrame_ = true;
+    // The window's pixels per design unit seen lately, and for how many frames in a row.
+    float seenUnit_ = 0;
+    int unitFrames_ = 0;
+    static constexpr int kSettleFrames = 30;
 
     Affine designToOutput_;  // design units (y up) to the current target's pixels (y down)
     SDL_FRect frame_{};      // the frame on the main output

@@ -1,6 +1,8 @@
 #include "engine/sdl/texture_cache.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
@@ -51,8 +53,33 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::setPrescale(float pixelsPerUnit) {
-    prescale_ = pixelsPerUnit > 0 ? pixelsPerUnit : 0;
+    const float prescale = pixelsPerUnit > 0 ? pixelsPerUnit : 0;
+    if (prescale == prescale_) return;
+    prescale_ = prescale;
     if (decoder_) decoder_->setScale(fileScale(scale_));
+    if (hasPartial_) {
+        // Part way up at the old size: it starts again at the new one.
+        SDL_DestroyTexture(partial_.texture);
+        SDL_FreeSurface(partial_.surface);
+        hasPartial_ = false;
+        if (decoder_) decoder_->request(fileFor(partial_.name, scale_));
+        partial_ = {};
+    }
+    for (auto& [name, entry] : byName_) {
+        if (!entry.texture || madeForPrescale(name, entry.texture)) continue;
+        entry.stale = true;
+        if (decoder_) decoder_->request(fileFor(name, scale_));
+    }
+}
+
+// Whether a texture has the size its picture shows at the prescale (any size without one).
+bool TextureCache::madeForPrescale(const std::string& name, SDL_Texture* texture) const {
+    if (prescale_ <= 0) return true;
+    const Size size = pictures().get(name)->size;
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    return std::abs(w - int(std::lround(size.width * prescale_))) <= 1 &&
+           std::abs(h - int(std::lround(size.height * prescale_))) <= 1;
 }
 
 // How much a file at a picture scale is resized to meet the prescale (1: not at all).
@@ -81,8 +108,16 @@ TextureCache::Entry& TextureCache::install(const std::string& name, DecodedPictu
 TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* texture, bool opaque,
                                          const char* error) {
     Entry& entry = byName_[name];
+    if (entry.texture) {
+        // A remake replaces the texture drawn meanwhile.
+        opaque_.erase(entry.texture);
+        SDL_DestroyTexture(entry.texture);
+        held_ -= entry.bytes;
+        entry.bytes = 0;
+    }
     entry.lastFrame = frame_;
     entry.texture = texture;
+    entry.stale = false;
     if (texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
@@ -153,9 +188,15 @@ TextureCache::Entry& TextureCache::finishStripes() {
 SDL_Texture* TextureCache::get(const std::string& name) {
     if (auto it = byName_.find(name); it != byName_.end()) {
         it->second.lastFrame = frame_;
+        if (it->second.stale && !decoder_) return decodeNow(name);
         return it->second.texture;
     }
     if (hasPartial_ && partial_.name == name) return finishStripes().texture;
+    return decodeNow(name);
+}
+
+// Takes the picture from the decoder (waiting for it if need be) or decodes it here.
+SDL_Texture* TextureCache::decodeNow(const std::string& name) {
     const std::string file = fileFor(name, scale_);
     DecodedPicture picture;
     if (!decoder_ || !decoder_->take(file, picture))
@@ -200,7 +241,7 @@ int TextureCache::uploadDecoded(double budgetSeconds) {
         }
         if (!decoder_->takeAny(file, picture)) break;
         const std::string name = scale_ == 2 ? file.substr(sizeof kDoubleFolder - 1) : file;
-        if (byName_.count(name)) {
+        if (auto it = byName_.find(name); it != byName_.end() && !it->second.stale) {
             SDL_FreeSurface(picture.surface);  // drawn (and decoded) meanwhile
         } else {
             picture = withFallback(name, std::move(picture));

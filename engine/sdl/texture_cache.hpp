@@ -15,7 +15,9 @@
 // covers on screen at u output pixels per design unit (resized once, with linear filtering, on
 // the decoder's threads where there are any), so a renderer that pays for scaling on every frame
 // (the software one) copies most pictures as they are. Drawn at any other size they are still
-// right, scaled from there.
+// right, scaled from there. A new prescale (the window was resized) remakes the textures held:
+// with a decoder each is drawn as it was until its remake is uploaded; without one it is remade
+// when next asked for.
 //
 // Opaque pictures: while decoding, the cache looks at the pixels themselves, and isOpaque() says
 // whether a texture has no pixel that lets anything show through (no alpha channel, or alpha 255
@@ -123,6 +125,7 @@ class TextureCache {
         SDL_Texture* texture = nullptr;
         size_t bytes = 0;
         uint64_t lastFrame = 0;
+        bool stale = false;  // made for another prescale; drawn until its remake arrives
     };
     // A picture on its way up in stripes: rows [0, rowsDone) are in the texture.
     struct Partial {
@@ -133,6 +136,8 @@ class TextureCache {
         int rowsDone = 0;
     };
     float fileScale(int pictureScale) const;
+    bool madeForPrescale(const std::string& name, SDL_Texture* texture) const;
+    SDL_Texture* decodeNow(const std::string& name);
     DecodedPicture withFallback(const std::string& name, DecodedPicture picture);
     Entry& install(const std::string& name, DecodedPicture picture);
     Entry& adopt(const std::string& name, SDL_Texture* texture, bool opaque, const char* error);
