@@ -692,6 +692,27 @@ TEST_F(SdlPrescaled, ANewPrescaleRemakesWhatIsHeld) {
     EXPECT_EQ(alone.heldBytes(), size_t(10 * 10) * 4);
 }
 
+// Whatever a picture's state when the scale changes (queued, being decoded, or done and not yet
+// taken), what is handed over is at the new scale.
+TEST_F(SdlBackend, TheDecoderHandsOverPicturesAtTheScaleAskedForLast) {
+    useFixtures();
+    for (const int waitMs : {0, 1, 30}) {
+        SCOPED_TRACE(waitMs);
+        engine::sdl::PictureDecoder decoder;
+        decoder.request("red.png");
+        decoder.request("corners.png");
+        SDL_Delay(Uint32(waitMs));
+        decoder.setScale(0.5f);
+        for (const char* name : {"red.png", "corners.png"}) {
+            engine::sdl::DecodedPicture picture;
+            ASSERT_TRUE(decoder.take(name, picture));
+            ASSERT_NE(picture.surface, nullptr);
+            EXPECT_EQ(picture.surface->w, 20) << name;
+            SDL_FreeSurface(picture.surface);
+        }
+    }
+}
+
 // A 16000 x 16000 picture would take 1 GB decoded: its header alone says so, and the decoder is
 // never asked (the file holds nothing past its header, which the decoder would fail on with
 // another reason).
