@@ -137,6 +137,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
         w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (info.name && SDL_strncmp(info.name, "opengl", 6) == 0)
+        w->glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
     const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // A high-density display has more pixels than the window has points, and the renderer may
     // not be the one expected: what was decoded for the wrong sizes is decoded again.
@@ -180,10 +182,12 @@ int DesktopWindow::pictureScale() const {
     return textures_->pictureScale();
 }
 
-// The scene renderer does its drawing before it returns, so the present is only the hand-over to
-// the window and how long a frame took to draw does not move when it shows.
+// The scene renderer does its drawing before it returns, and OpenGL is told to get on with it
+// while the frame waits to be shown, so the present is only the hand-over to the window and how
+// long a frame took to draw does not move when it shows.
 void DesktopWindow::draw() {
     scene_->drawFrame();
+    if (glFlush_) glFlush_();
 }
 void DesktopWindow::present() {
     SDL_RenderPresent(renderer_);

@@ -74,6 +74,7 @@ class DesktopWindow {
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<SceneRenderer> scene_;
     bool vsync_ = false;
+    void (*glFlush_)() = nullptr;  // OpenGL's, when the renderer draws with it
 };
 
 }  // namespace engine::sdl
