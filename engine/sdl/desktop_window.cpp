@@ -69,11 +69,11 @@ bool softwareFirst() {
     return !hasGraphicsDevice();
 }
 
-SDL_Renderer* makeRenderer(SDL_Window* window) {
+SDL_Renderer* makeRenderer(SDL_Window* window, bool software) {
     // The window's own surface (used by the software renderer) is plain memory handed to the
     // display; left to itself SDL would load OpenGL just to ask whether it could do better.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && softwareFirst()) {
+    if (software && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
         log("window: no graphics device, so the software renderer draws "
             "(SDL_RENDER_DRIVER=opengl asks for OpenGL)");
         if (SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE))
@@ -112,7 +112,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     };
     // The first screen's pictures decode while the window and its renderer are being made.
     int pictureScale = shownScale(float(size.y));
-    float prescale = softwareFirst() ? unitOn(float(size.x), float(size.y)) : 0.0f;
+    const bool expectSoftware = softwareFirst();
+    float prescale = expectSoftware ? unitOn(float(size.x), float(size.y)) : 0.0f;
     const auto decodeFirstScreen = [&] {
         w->decoder_ = std::make_unique<PictureDecoder>();
         w->decoder_->setScale(prescale > 0 ? prescale / float(pictureScale) : 1.0f);
@@ -129,7 +130,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
         log("window: could not be made (%s)", SDL_GetError());
         return nullptr;
     }
-    w->renderer_ = makeRenderer(w->window_);
+    w->renderer_ = makeRenderer(w->window_, expectSoftware);
     if (!w->renderer_) {
         log("window: no renderer (%s)", SDL_GetError());
         return nullptr;
