@@ -19,6 +19,7 @@
 // is made itself: they outlive it, and its scenes die first.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,7 +61,7 @@ class Director {
     void stopAnimation();
     void startAnimation();
     bool isAnimating() const { return animating_; }
-    uint64_t frameCount() const { return frames_; }
+    uint64_t frameCount() const { return frames_.load(std::memory_order_relaxed); }
     double time() const;
 
     // Input entry points in view pixels, and in GL points (tests, autoplay).
@@ -88,7 +89,8 @@ class Director {
     bool fadeAdvanced_ = false;
     bool animating_ = true;
     bool skipNextTime_ = false;
-    uint64_t frames_ = 0;
+    // Also read by the sound device's opening thread, for its log lines.
+    std::atomic<uint64_t> frames_ = 0;
 };
 
 Director& director();

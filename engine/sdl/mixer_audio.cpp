@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
+#include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "engine/pictures.hpp"
 #include "engine/sdl/hushed_stderr.hpp"
@@ -39,6 +41,68 @@ bool openDevice(bool showDriverNoise) {
     return true;
 }
 
+struct Spec {
+    int rate = 44100;
+    Uint16 format = 0;
+    int channels = 0;
+};
+
+Spec openedSpec() {
+    Spec spec;
+    if (Mix_QuerySpec(&spec.rate, &spec.format, &spec.channels) == 0) spec = {};
+    return spec;
+}
+
+unsigned long long frameNow() {
+    return static_cast<unsigned long long>(director().frameCount());
+}
+
+// The mean power of `count` samples as float, full scale 1.
+template <typename Sample>
+double blockPower(const Sample* samples, size_t count, double scale) {
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double v = double(samples[i]) * scale;
+        sum += v * v;
+    }
+    return count ? sum / double(count) : 0.0;
+}
+
+// A sound's level in dB of RMS against full scale: the mean power of its 100 ms blocks that
+// sound at all (above -60 dB), so the silence around a short effect does not count. NaN when
+// the format is not one the mixer opens with or nothing sounds.
+double soundLevelDb(const Uint8* data, size_t bytes, const Spec& spec) {
+    if (spec.channels <= 0 || spec.rate <= 0) return NAN;
+    const bool s16 = spec.format == AUDIO_S16SYS;
+    const bool f32 = spec.format == AUDIO_F32SYS;
+    if (!s16 && !f32) return NAN;
+    const size_t width = s16 ? 2 : 4;
+    const size_t count = bytes / width;
+    const size_t block = size_t(spec.rate / 10) * size_t(spec.channels);
+    constexpr double kGate = 1e-6;  // -60 dB
+    double sum = 0;
+    size_t blocks = 0;
+    for (size_t at = 0; at < count; at += block) {
+        const size_t n = std::min(block, count - at);
+        const double power =
+            s16 ? blockPower(reinterpret_cast<const int16_t*>(data) + at, n, 1.0 / 32768.0)
+                : blockPower(reinterpret_cast<const float*>(data) + at, n, 1.0);
+        if (power > kGate) {
+            sum += power;
+            ++blocks;
+        }
+    }
+    if (blocks == 0) return NAN;
+    return 10.0 * std::log10(sum / double(blocks));
+}
+
+// The volume that brings a sound of `levelDb` down to `targetDb`; a quieter one stays as it is.
+int volumeFor(double levelDb, float targetDb) {
+    if (!std::isfinite(levelDb) || levelDb <= targetDb) return MIX_MAX_VOLUME;
+    const double gain = std::pow(10.0, (double(targetDb) - levelDb) / 20.0);
+    return std::clamp(int(std::lround(gain * MIX_MAX_VOLUME)), 1, MIX_MAX_VOLUME);
+}
+
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::open(bool showDriverNoise) {
@@ -46,60 +110,108 @@ std::unique_ptr<MixerAudio> MixerAudio::open(bool showDriverNoise) {
     return std::unique_ptr<MixerAudio>(new MixerAudio());
 }
 
-MixerAudio::MixerAudio() {
+MixerAudio::MixerAudio() : limiter_(openedSpec().rate) {
     const int channels = Mix_AllocateChannels(kFirstChannels);
     generation_.assign(size_t(channels), 0);
     gain_.assign(size_t(channels), 1.0f);
+    const Spec spec = openedSpec();
+    format_ = spec.format;
+    channels_ = spec.channels;
+    if (format_ == AUDIO_S16SYS || format_ == AUDIO_F32SYS)
+        Mix_SetPostMix(&MixerAudio::limit, this);
+    else
+        log("audio: the device's sample format 0x%x has no limiter; loud moments may clip",
+            unsigned(format_));
 }
 
 MixerAudio::~MixerAudio() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [file, sound] : chunks_)
         if (sound) Mix_FreeChunk(sound);
     for (auto& [file, track] : tracks_)
-        if (track) Mix_FreeMusic(track);
+        if (track.music) Mix_FreeMusic(track.music);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* MixerAudio::chunk(const std::string& file) {
-    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
-    Mix_Chunk* sound = Mix_LoadWAV(assetPath(file).c_str());
-    if (!sound)
-        log("audio: sound \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
-            Mix_GetError());
-    chunks_.emplace(file, sound);
-    return sound;
+Mix_Chunk* MixerAudio::chunk(const std::string& file, const std::string** key) {
+    auto it = chunks_.find(file);
+    if (it == chunks_.end()) {
+        Mix_Chunk* sound = Mix_LoadWAV(assetPath(file).c_str());
+        if (!sound)
+            log("audio: sound \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
+                Mix_GetError());
+        if (sound) {
+            const int volume =
+                volumeFor(soundLevelDb(sound->abuf, sound->alen, openedSpec()), kEffectsLevelDb);
+            Mix_VolumeChunk(sound, volume);
+            fileVolumes_[file] = volume;
+        }
+        it = chunks_.emplace(file, sound).first;
+    }
+    if (key) *key = &it->first;
+    return it->second;
 }
 
-Mix_Music* MixerAudio::music(const std::string& file) {
+const MixerAudio::Track& MixerAudio::music(const std::string& file) {
     if (auto it = tracks_.find(file); it != tracks_.end()) return it->second;
-    Mix_Music* track = Mix_LoadMUS(assetPath(file).c_str());
-    if (!track)
+    const std::string path = assetPath(file);
+    Track track{Mix_LoadMUS(path.c_str()), MIX_MAX_VOLUME};
+    if (!track.music) {
         log("audio: music \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
             Mix_GetError());
-    tracks_.emplace(file, track);
-    return track;
+    } else if (Mix_Chunk* whole = Mix_LoadWAV(path.c_str())) {
+        // The track streams as it plays; its level is measured once on a decoded copy.
+        track.volume =
+            volumeFor(soundLevelDb(whole->abuf, whole->alen, openedSpec()), kMusicLevelDb);
+        Mix_FreeChunk(whole);
+        fileVolumes_[file] = track.volume;
+    }
+    return tracks_.emplace(file, track).first->second;
+}
+
+int MixerAudio::fileVolume(const std::string& file) const {
+    auto it = fileVolumes_.find(file);
+    return it == fileVolumes_.end() ? -1 : it->second;
+}
+
+void MixerAudio::limit(void* self, Uint8* stream, int bytes) {
+    auto* mixer = static_cast<MixerAudio*>(self);
+    const int channels = mixer->channels_;
+    if (bytes <= 0 || channels <= 0) return;
+    if (mixer->format_ == AUDIO_S16SYS)
+        mixer->limiter_.process(reinterpret_cast<int16_t*>(stream),
+                                size_t(bytes) / (2 * size_t(channels)), channels);
+    else if (mixer->format_ == AUDIO_F32SYS)
+        mixer->limiter_.process(reinterpret_cast<float*>(stream),
+                                size_t(bytes) / (4 * size_t(channels)), channels);
 }
 
 void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
-    Mix_Music* track = music(file);
+    const Track& track = music(file);
     musicFile_ = file;
-    if (!track) {
+    if (!track.music) {
         Mix_HaltMusic();
         return;
     }
-    Mix_PlayMusic(track, loop ? -1 : 1);  // from the top, also for the track already playing
+    Mix_VolumeMusic(track.volume);
+    Mix_PlayMusic(track.music, loop ? -1 : 1);  // from the top, also for the track already playing
+    log("audio: frame %llu: music \"%s\" starts", frameNow(), file.c_str());
 }
 
 void MixerAudio::pauseBackgroundMusic() {
+    if (Mix_PlayingMusic() && !Mix_PausedMusic())
+        log("audio: frame %llu: music pauses", frameNow());
     Mix_PauseMusic();
 }
 
 void MixerAudio::resumeBackgroundMusic() {
-    if (Mix_PausedMusic()) Mix_ResumeMusic();
+    if (!Mix_PausedMusic()) return;
+    Mix_ResumeMusic();
+    log("audio: frame %llu: music resumes", frameNow());
 }
 
 int MixerAudio::startOnFreeChannel(Mix_Chunk* sound, bool loop) {
@@ -116,7 +228,8 @@ int MixerAudio::startOnFreeChannel(Mix_Chunk* sound, bool loop) {
 EffectId MixerAudio::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan,
                                 float gain) {
     const EffectId id = nextId_++;
-    Mix_Chunk* sound = chunk(file);
+    const std::string* key = nullptr;
+    Mix_Chunk* sound = chunk(file, &key);
     if (!sound) return id;
     const int channel = startOnFreeChannel(sound, loop);
     if (channel < 0 || size_t(channel) >= generation_.size()) {
@@ -130,7 +243,16 @@ EffectId MixerAudio::playEffect(const std::string& file, bool loop, float /*pitc
     Mix_SetPanning(channel, Uint8(255 * (1 - std::max(0.0f, p))),
                    Uint8(255 * (1 + std::min(0.0f, p))));
     if (plays_.size() > generation_.size() * 4) forgetFinished();
-    plays_[id] = {channel, generation};
+    plays_[id] = {channel, generation, key, loop};
+    const Spec spec = openedSpec();
+    const double seconds = spec.channels > 0
+                               ? double(sound->alen) / (double(spec.rate) * spec.channels *
+                                                        (SDL_AUDIO_BITSIZE(spec.format) / 8))
+                               : 0.0;
+    if (loop)
+        log("audio: frame %llu: loop \"%s\" starts (id %u)", frameNow(), file.c_str(), id);
+    else
+        log("audio: frame %llu: effect \"%s\" (%.3f s)", frameNow(), file.c_str(), seconds);
     return id;
 }
 
@@ -144,7 +266,12 @@ const MixerAudio::Play* MixerAudio::live(EffectId id) const {
 }
 
 void MixerAudio::stopEffect(EffectId id) {
-    if (const Play* play = live(id)) Mix_HaltChannel(play->channel);
+    if (const Play* play = live(id)) {
+        Mix_HaltChannel(play->channel);
+        if (play->loop)
+            log("audio: frame %llu: loop \"%s\" stops (id %u)", frameNow(), play->file->c_str(),
+                id);
+    }
     plays_.erase(id);
 }
 
@@ -159,9 +286,11 @@ void MixerAudio::forgetFinished() {
 
 void MixerAudio::pauseAllEffects() {
     Mix_Pause(-1);
+    log("audio: frame %llu: effects pause", frameNow());
 }
 void MixerAudio::resumeAllEffects() {
     Mix_Resume(-1);
+    log("audio: frame %llu: effects resume", frameNow());
 }
 
 void MixerAudio::applyVolume(int channel) {
@@ -169,6 +298,8 @@ void MixerAudio::applyVolume(int channel) {
 }
 
 void MixerAudio::setEffectsVolume(float volume) {
+    if (clamp01(volume) != volume_)
+        log("audio: frame %llu: effects volume %.2f", frameNow(), double(clamp01(volume)));
     volume_ = clamp01(volume);
     for (int c = 0; c < int(generation_.size()); ++c) applyVolume(c);
 }

@@ -10,6 +10,14 @@
 // logs one line and plays nothing (its plays still get ids). Pitch is not supported by the mixer
 // and is ignored; pan and gain are applied.
 //
+// The mix: each file is measured once when it loads (its mean level over the parts that sound)
+// and turned down to a common level, effects to kEffectsLevelDb and the music to kMusicLevelDb,
+// well under the effects; a file already quieter is left as it is. A limiter on the mixed
+// output (limiter.hpp) catches what still stacks up, so no sample reaches full scale. The
+// channel volumes stay the game's own (effects volume x gain). Every start and stop of a sound
+// is one line in the debug log with the frame it happened in ("audio: frame 812: loop
+// \"Mask.mp3\" starts (id 7)"), which the measuring tools match against what was heard.
+//
 //   if (auto mixer = engine::sdl::MixerAudio::open()) engine::setAudio(std::move(mixer));
 //   // else the silent backend (engine::SilentAudio) stays installed
 //
@@ -27,6 +35,7 @@
 #include <vector>
 
 #include "engine/audio.hpp"
+#include "engine/sdl/limiter.hpp"
 
 namespace engine::sdl {
 
@@ -49,33 +58,51 @@ class MixerAudio final : public Audio {
     void resumeAllEffects() override;
     void setEffectsVolume(float volume) override;
 
+    // The level each file is brought to, in dB of RMS against full scale.
+    static constexpr float kEffectsLevelDb = -20.0f;
+    static constexpr float kMusicLevelDb = -29.0f;
+
     // What a listener would hear, for tests and tools.
     bool isSounding(EffectId id) const;  // playing and not paused
     int channelOf(EffectId id) const;    // -1 if the id's sound has gone
     float effectsVolume() const { return volume_; }
     const std::string& musicFile() const { return musicFile_; }
+    // The volume (0..MIX_MAX_VOLUME) a loaded file plays at before the channel's own, or -1.
+    int fileVolume(const std::string& file) const;
 
   private:
     MixerAudio();
     struct Play {
         int channel;
         uint32_t generation;
+        const std::string* file;  // the key in chunks_, for the log
+        bool loop;
     };
-    Mix_Chunk* chunk(const std::string& file);
-    Mix_Music* music(const std::string& file);
+    struct Track {
+        Mix_Music* music;
+        int volume;
+    };
+    Mix_Chunk* chunk(const std::string& file, const std::string** key = nullptr);
+    const Track& music(const std::string& file);
+    static void limit(void* self, Uint8* stream, int bytes);
     int startOnFreeChannel(Mix_Chunk* sound, bool loop);
     const Play* live(EffectId id) const;
     void applyVolume(int channel);
     void forgetFinished();
 
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
-    std::unordered_map<std::string, Mix_Music*> tracks_;
+    std::unordered_map<std::string, Track> tracks_;
+    std::unordered_map<std::string, int> fileVolumes_;
     std::unordered_map<EffectId, Play> plays_;
     std::vector<uint32_t> generation_;
     std::vector<float> gain_;
     std::string musicFile_;
     float volume_ = 1.0f;
     EffectId nextId_ = 1;
+    // The output as opened, for the limiter (run on the audio thread only).
+    Uint16 format_ = 0;
+    int channels_ = 0;
+    Limiter limiter_;
 };
 
 // DeferredMixerAudio: the mixer, with the sound device opened on a worker thread, so a slow or
