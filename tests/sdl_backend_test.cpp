@@ -30,6 +30,7 @@
 #include "engine/sdl/frame_clock.hpp"
 #include "engine/sdl/hushed_stderr.hpp"
 #include "engine/sdl/lifecycle.hpp"
+#include "engine/sdl/limiter.hpp"
 #include "engine/sdl/main_loop.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
@@ -118,6 +119,16 @@ const std::string& fixtureFolder() {
         wav.write("RIFF", 4), u32(36 + bytes), wav.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
         u32(22050), u32(44100), u16(2), u16(16), wav.write("data", 4), u32(bytes);
         for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(int16_t((i / 25) % 2 ? 2000 : -2000)));
+        wav.close();
+        // The same tone near full scale (about -1 dB RMS), far louder than any level the mixer
+        // plays a file at.
+        std::ofstream loud(dir / "loud.wav", std::ios::binary);
+        auto l32 = [&](uint32_t v) { loud.write(reinterpret_cast<const char*>(&v), 4); };
+        auto l16 = [&](uint16_t v) { loud.write(reinterpret_cast<const char*>(&v), 2); };
+        loud.write("RIFF", 4), l32(36 + bytes), loud.write("WAVEfmt ", 8), l32(16), l16(1), l16(1);
+        l32(22050), l32(44100), l16(2), l16(16), loud.write("data", 4), l32(bytes);
+        for (uint32_t i = 0; i < samples; ++i)
+            l16(uint16_t(int16_t((i / 25) % 2 ? 29000 : -29000)));
         return dir.string();
     }();
     return folder;
@@ -1329,6 +1340,80 @@ TEST_F(SdlMixer, MusicResumesOnlyWhatIsPausedAndAMissingFileLogsOnce) {
     for (const std::string& line : harness.log())
         mentions += line.find("missing.wav") != std::string::npos;
     EXPECT_EQ(mentions, 1u);
+}
+
+// A file louder than the common level is turned down to it, the music 9 dB further; a quiet one
+// plays as it is. The channel's own volume stays the game's.
+TEST_F(SdlMixer, LoudFilesAreTurnedDownAndTheMusicSitsUnderTheEffects) {
+    const engine::EffectId quiet = mixer->playEffect("tone.wav", true, 1, 0, 1);
+    EXPECT_EQ(mixer->fileVolume("tone.wav"), MIX_MAX_VOLUME);
+    const engine::EffectId loud = mixer->playEffect("loud.wav", true, 1, 0, 1);
+    const int effect = mixer->fileVolume("loud.wav");
+    // -1 dB brought to -22 dB: about 0.09 of full volume.
+    EXPECT_NEAR(effect, 0.089 * MIX_MAX_VOLUME, 1.0);
+    EXPECT_EQ(Mix_Volume(mixer->channelOf(loud), -1), MIX_MAX_VOLUME);
+    mixer->stopEffect(quiet);
+    mixer->stopEffect(loud);
+
+    engine::sdl::MixerAudio& audio = *mixer;
+    audio.playBackgroundMusic("loud.wav", true);
+    const int music = Mix_VolumeMusic(-1);
+    EXPECT_NEAR(20 * std::log10(double(effect) / music), 9.0, 1.0);
+}
+
+// The limiter: quiet frames pass untouched; loud ones, however loud, leave below full scale
+// (under the ceiling), with one gain for both channels; the gain comes back after a burst.
+TEST(Limiter, NoFrameLeavesAtFullScaleAndQuietOnesPassUntouched) {
+    struct Case {
+        const char* name;
+        int16_t left, right;
+        bool untouched;
+    };
+    const Case cases[] = {
+        {"silence", 0, 0, true},
+        {"a quiet frame", 9000, -12000, true},
+        {"just under the threshold", 16383, -16383, true},
+        {"full scale", 32767, 32767, false},
+        {"the most negative sample", -32768, -32768, false},
+        {"one loud channel", 32767, 3000, false},
+        {"loud, opposite signs", 30000, -31000, false},
+    };
+    for (const Case& c : cases) {
+        engine::sdl::Limiter limiter(44100);
+        std::vector<int16_t> frames;
+        for (int i = 0; i < 4410; ++i) {
+            const int16_t sign = (i / 50) % 2 ? 1 : -1;
+            frames.push_back(int16_t(c.left * sign));
+            frames.push_back(int16_t(c.right * sign));
+        }
+        const std::vector<int16_t> given = frames;
+        limiter.process(frames.data(), frames.size() / 2, 2);
+        const int ceiling = int(engine::sdl::Limiter::kCeiling * 32768);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_LT(std::abs(int(frames[i])), ceiling) << c.name << " at sample " << i;
+            if (c.untouched) {
+                ASSERT_EQ(frames[i], given[i]) << c.name << " at sample " << i;
+            }
+        }
+        // Both channels of a frame were turned down by the same gain.
+        if (c.left && c.right) {
+            EXPECT_NEAR(double(frames[2]) / frames[3], double(given[2]) / given[3], 0.01) << c.name;
+        }
+    }
+}
+
+TEST(Limiter, FloatStreamsBeyondFullScaleAreBentBelowTheCeilingAndTheGainComesBack) {
+    engine::sdl::Limiter limiter(48000);
+    std::vector<float> burst(2 * 4800);
+    for (size_t i = 0; i < burst.size(); ++i) burst[i] = (i / 100) % 2 ? 3.0f : -3.0f;
+    limiter.process(burst.data(), burst.size() / 2, 2);
+    for (float v : burst) ASSERT_LT(std::fabs(v), engine::sdl::Limiter::kCeiling);
+    EXPECT_LT(limiter.gain(), 0.3f);
+    // Half a second of a quiet tone afterwards: the gain is back, the tone as it was given.
+    std::vector<float> quiet(2 * 24000, 0.1f);
+    limiter.process(quiet.data(), quiet.size() / 2, 2);
+    EXPECT_GT(limiter.gain(), 0.99f);
+    EXPECT_NEAR(quiet.back(), 0.1f, 0.001f);
 }
 
 // Calls made while the device is still opening are not lost: the track starts (or stays paused)

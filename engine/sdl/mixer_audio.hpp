@@ -59,8 +59,8 @@ class MixerAudio final : public Audio {
     void setEffectsVolume(float volume) override;
 
     // The level each file is brought to, in dB of RMS against full scale.
-    static constexpr float kEffectsLevelDb = -20.0f;
-    static constexpr float kMusicLevelDb = -29.0f;
+    static constexpr float kEffectsLevelDb = -22.0f;
+    static constexpr float kMusicLevelDb = -31.0f;
 
     // What a listener would hear, for tests and tools.
     bool isSounding(EffectId id) const;  // playing and not paused
