@@ -45,6 +45,9 @@ SKIP = 77
 
 # The set relation: the loops stand this many dB over the music while a level plays.
 GAP_RANGE = (7.0, 11.0)
+# ... judged on the steady loops, the scrubbing and the shower; the dropper's loop of taps is
+# mostly the silence between them, so it is only reported.
+GAP_FILES = ("Mask.mp3", "Shower.mp3")
 STOP_WITHIN = 0.100
 
 
@@ -408,7 +411,7 @@ def check(report, sound_off_from=None):
     if report["clipped"]:
         failures.append(f"{report['clipped']} samples at full scale")
     for file, gap in report.get("gaps", {}).items():
-        if not GAP_RANGE[0] <= gap <= GAP_RANGE[1]:
+        if file in GAP_FILES and not GAP_RANGE[0] <= gap <= GAP_RANGE[1]:
             failures.append(f"{file} stands {gap:.1f} dB over the music, outside {GAP_RANGE[0]:g}..{GAP_RANGE[1]:g} dB")
     if report["after_quit_peak"] > 1:
         failures.append(f"the capture is not silent after the program quit (peak {report['after_quit_peak']})")
