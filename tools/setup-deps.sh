@@ -13,6 +13,8 @@ TINYVET_PACKAGES=(
   emscripten dpkg-dev ninja-build chromium python3-pil
   # tools/measure: a display to run the window on, SDL's testsprite2 to compare with, GNU time
   xvfb libsdl2-tests time
+  # the sound-device test: a private sound server and its recorder
+  pulseaudio pulseaudio-utils
   # the clang sanitizer preset and the fuzzers
   clang libclang-rt-14-dev
 )
