@@ -100,6 +100,10 @@ class PageServer(http.server.ThreadingHTTPServer):
         self._lock = threading.Lock()
         super().__init__(("127.0.0.1", port), PageHandler)
 
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)  # a browser that hung up is no error
+
     def compressed(self, path, stat):
         key = (path, stat.st_mtime_ns, stat.st_size)
         with self._lock:

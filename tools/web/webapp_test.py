@@ -51,6 +51,8 @@ LANDSCAPE = (1280, 800, 1.5)
 ONE_X = (768, 1024, 1)   # a screen that shows the frame at its design size: the 1x set only
 TEN_MBIT = 10_000_000 / 8  # bytes a second
 LATENCY_MS = 20
+DESIGN_WIDTH = 768
+LEVEL_BACKGROUND = (300, 950)  # a tap on nothing in Level 1
 
 # Files of the page as served (the build folder holds much more).
 PAGE_FILES = ["tinyvet.html", "tinyvet.js", "tinyvet.wasm", "tinyvet.data", "tinyvet-rest.js",
@@ -86,7 +88,8 @@ def page_point(frame, viewport, design):
     left, top = (width - fw * fit) / 2, (height - fh * fit) / 2
     unit = fh / DESIGN_HEIGHT
     visible_width = math.ceil(fw / unit - 1e-6)
-    x = (fw - visible_width * unit) / 2 + design[0] * unit
+    # Fixed height: a screen narrower than the design places its sprites at x * visible / 768.
+    x = (fw - visible_width * unit) / 2 + design[0] * visible_width / DESIGN_WIDTH * unit
     y = fh - design[1] * unit
     return (left + x * fit, top + y * fit)
 
@@ -203,7 +206,7 @@ def test_update(browser, server, base, args, report):
         # Every kept file is the second build's, byte for byte in length.
         kept = await_js(browser, f"caches.open('tinyvet-{second}').then(c => c.keys().then(rs =>"
                         " Promise.all(rs.map(r => c.match(r).then(m => m.arrayBuffer())"
-                        ".then(b => [new URL(r.url).pathname.slice(1), b.byteLength]))))))")
+                        ".then(b => [new URL(r.url).pathname.slice(1), b.byteLength])))))")
         for name, size in kept:
             on_disk = os.path.getsize(os.path.join(second_dir, name))
             if size != on_disk:
@@ -289,7 +292,9 @@ def test_screens(browser, server, base, args, report):
 def first_download(browser, server, base, args, report):
     """Not checked against a time: the figures, printed."""
     requests = Requests(browser)
+    # Every load a first one: no HTTP cache, and the service worker kept out of the way.
     browser.call("Network.setCacheDisabled", cacheDisabled=True)
+    browser.call("Network.setBypassServiceWorker", bypass=True)
     for label, network in (("10 Mbit/s", (TEN_MBIT, LATENCY_MS)), ("unthrottled", False)):
         for name, screen in (("1x screen 768x1024 at 1", ONE_X), ("phone 412x915 at 2.6", PHONE)):
             browser.resize(*screen, mobile=True)
@@ -378,6 +383,8 @@ def test_quiet(browser, server, base, args, report):
         play_to_level_select(browser, frame, viewport)
         browser.tap(page_point(frame, viewport, DOG_PICTURE))
         wait_settled(browser, "level 1", steps_after=30)
+        browser.tap(page_point(frame, viewport, LEVEL_BACKGROUND))
+        time.sleep(0.5)
         lines = list(browser.console)
         if query == "":
             if lines:
