@@ -1,27 +1,64 @@
-# The game as a web page: tinyvet.html, tinyvet.js, tinyvet.wasm and tinyvet.data (every
-# picture, sound and particle file, preloaded into the page's /assets) in the build folder.
-# app/web/ holds the page's entry, its HTML and its JS. The browser tests (label "browser")
-# load the page in headless Chromium; see tools/web/browser_test.py.
+# The game as a web page in the build folder: tinyvet.html, tinyvet.js, tinyvet.wasm and
+# tinyvet.data (the first screen's files, preloaded into the page's /assets), then what the page
+# fetches after its first frame: tinyvet-rest.data (the later screens' pictures and the sounds)
+# and tinyvet-2x.data (the 2x set), each with its loader (.js). Beside them the web app's
+# manifest, its icons, the favicon and the service worker that keeps it all for offline play.
+# app/web/ holds the page's entry, its HTML, its JS, the worker and the first screen's list.
+# The browser tests (label "browser") load the page in headless Chromium; see
+# tools/web/browser_test.py and tools/web/webapp_test.py.
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS app/web/*.cpp)
 add_executable(tinyvet ${WEB_SOURCES})
 target_link_libraries(tinyvet PRIVATE tinyvet_game engine_sdl)
 tinyvet_warnings(tinyvet)
 set_target_properties(tinyvet PROPERTIES SUFFIX ".html")
 set(TINYVET_WEB_PAGE_FILES ${CMAKE_SOURCE_DIR}/app/web/shell.html ${CMAKE_SOURCE_DIR}/app/web/page.js)
+set(TINYVET_WEB_PACK ${CMAKE_SOURCE_DIR}/tools/web/pack_page.py)
+set(TINYVET_WEB_FIRST_SCREEN ${CMAKE_SOURCE_DIR}/app/web/first_screen.txt)
+set(TINYVET_WEB_DATA ${CMAKE_BINARY_DIR}/web-data)
+find_file(TINYVET_FILE_PACKAGER file_packager.py
+  PATHS /usr/share/emscripten/tools ${EMSCRIPTEN_ROOT_PATH}/tools NO_DEFAULT_PATH
+  NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(TINYVET_WEB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+  REQUIRED)
+
+add_custom_command(
+  OUTPUT ${TINYVET_WEB_DATA}/stamp
+  BYPRODUCTS ${CMAKE_BINARY_DIR}/tinyvet-rest.data ${CMAKE_BINARY_DIR}/tinyvet-rest.js
+             ${CMAKE_BINARY_DIR}/tinyvet-2x.data ${CMAKE_BINARY_DIR}/tinyvet-2x.js
+  COMMAND ${TINYVET_WEB_PYTHON} ${TINYVET_WEB_PACK} data --assets ${TINYVET_ASSET_DIR}
+          --first ${TINYVET_WEB_FIRST_SCREEN} --out ${CMAKE_BINARY_DIR}
+          --packager ${TINYVET_FILE_PACKAGER}
+  DEPENDS ${TINYVET_ASSET_WORK}/assets.stamp ${TINYVET_WEB_PACK} ${TINYVET_WEB_FIRST_SCREEN}
+  COMMENT "Packing the web page's pictures and sounds"
+  VERBATIM)
+add_custom_target(web_data DEPENDS ${TINYVET_WEB_DATA}/stamp)
+add_dependencies(tinyvet web_data)
+
 target_link_options(tinyvet PRIVATE
-  "--preload-file=${TINYVET_ASSET_DIR}@/assets"
+  "--preload-file=${TINYVET_WEB_DATA}/first@/assets"
   "--shell-file=${CMAKE_SOURCE_DIR}/app/web/shell.html"
   "--js-library=${CMAKE_SOURCE_DIR}/app/web/page.js"
   "-sALLOW_MEMORY_GROWTH=1"
   "-sENVIRONMENT=web"
+  # The later packages' loaders (tinyvet-rest.js, tinyvet-2x.js) add files after the start.
+  "-sFORCE_FILESYSTEM=1"
+  "-sEXPORTED_RUNTIME_METHODS=['addRunDependency','removeRunDependency','FS_createPath','FS_createDataFile','FS_createPreloadedFile']"
   # Debian's emscripten 3.1.6 calls its HTML minifier wrongly; the page is small anyway.
   "-sMINIFY_HTML=0")
 if(TARGET assets)
   add_dependencies(tinyvet assets)
   # The assets are packed at link time: new pictures or sounds make a new page.
   set_property(TARGET tinyvet APPEND PROPERTY LINK_DEPENDS
-    ${TINYVET_ASSET_WORK}/assets.stamp ${TINYVET_WEB_PAGE_FILES})
+    ${TINYVET_WEB_DATA}/stamp ${TINYVET_WEB_PAGE_FILES})
 endif()
+# After the link: icons, manifest, service worker and the build's version in the page.
+add_custom_command(TARGET tinyvet POST_BUILD
+  COMMAND ${TINYVET_WEB_PYTHON} ${TINYVET_WEB_PACK} offline --page ${CMAKE_BINARY_DIR}
+          --icon-svg ${TINYVET_ASSET_WORK}/svg/tinyvet_icon.svg
+          --worker ${CMAKE_SOURCE_DIR}/app/web/sw.js
+  VERBATIM)
+set_property(TARGET tinyvet APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/sw.js
+  ${TINYVET_WEB_PACK})
 
 if(TINYVET_BUILD_TESTS)
   enable_testing()
@@ -37,4 +74,6 @@ if(TINYVET_BUILD_TESTS)
   add_test(NAME browser.autoplay_level1 COMMAND ${browser_test} autoplay)
   set_tests_properties(browser.touch_menu_to_level1 browser.autoplay_level1 PROPERTIES
     LABELS browser TIMEOUT 600)
+  # The page as an app (offline, updates, screens, download, console): tests/web_page.cmake.
+  include(${CMAKE_SOURCE_DIR}/tests/web_page.cmake)
 endif()

@@ -423,6 +423,34 @@ TEST_F(SdlDrawing, The2xSetDrawsIntoThe1xBoxAndAMissing2xFileFallsBack) {
     EXPECT_RGB(pixelAtDesign({400, 300}), kRed);
 }
 
+// The web page starts on the 1x set and switches once the 2x files have arrived: what is held
+// is remade from the 2x set (a missing 2x file falls back, said once), and pixels stay where the
+// 1x box says; switching back remakes the 1x textures.
+TEST_F(SdlDrawing, SwitchingThePictureSetRemakesWhatIsHeld) {
+    start();
+    sprite("corners.png", {200, 300});
+    sprite("red.png", {400, 300});
+    engine::sdl::TextureCache cache(canvas.renderer(), 1);
+    engine::sdl::SceneRenderer scene(canvas.renderer(), cache);
+    scene.drawFrame();
+    int w = 0, h = 0;
+    SDL_QueryTexture(cache.get("corners.png"), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 40);
+
+    cache.setPictureScale(2);
+    EXPECT_EQ(cache.pictureScale(), 2);
+    EXPECT_EQ(cache.budgetBytes(), 4 * engine::sdl::TextureCache::kDefaultBudgetBytes);
+    scene.drawFrame();
+    SDL_RenderFlush(canvas.renderer());
+    expectTheDoubledSet(cache);
+    expectCornersAround({200, 300});
+    EXPECT_RGB(pixelAtDesign({400, 300}), kRed);
+
+    cache.setPictureScale(1);
+    SDL_QueryTexture(cache.get("corners.png"), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 40);
+}
+
 TEST(SdlPictureSet, The2xSetIsForFramesMoreThanOneAndAHalfTimesTheDesignHeight) {
     struct Case {
         engine::Size frame;

@@ -4,3 +4,16 @@ if(TARGET web_page_test)
   target_sources(web_page_test PRIVATE ${CMAKE_SOURCE_DIR}/app/web/page_options.cpp)
   target_link_libraries(web_page_test PRIVATE engine_sdl)
 endif()
+
+# In the web build (cmake/Web.cmake includes this file): the page as an app for tablets and
+# phones, in headless Chromium (tools/web/webapp_test.py): offline after one visit, a new build
+# replacing the old, phone and tablet screens, the first download, the manifest and a quiet
+# console.
+if(EMSCRIPTEN AND TINYVET_BUILD_TESTS)
+  set(webapp_test ${TINYVET_BROWSER_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/webapp_test.py
+    --page ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/browser-test)
+  foreach(case offline update screens first_download manifest quiet)
+    add_test(NAME browser.webapp_${case} COMMAND ${webapp_test} ${case})
+    set_tests_properties(browser.webapp_${case} PROPERTIES LABELS browser TIMEOUT 600)
+  endforeach()
+endif()

@@ -169,7 +169,7 @@ TEST_F(WebLoopTest, TheLoopEndsWhenItsRunIsDoneAtItsStepLimitOrWhenTheWindowClos
 
 // ---- the page's address -----------------------------------------------------------------------
 
-TEST(WebPageOptions, TheAddressChoosesAutoplaySeedAndSizeAndBadPartsAreLoggedAndLeftOut) {
+TEST(WebPageOptions, TheAddressChoosesAutoplaySeedSizeAndVerboseAndBadPartsAreLoggedAndLeftOut) {
     test::Harness harness;  // captures the log
     struct Case {
         std::vector<std::string> args;
@@ -179,6 +179,7 @@ TEST(WebPageOptions, TheAddressChoosesAutoplaySeedAndSizeAndBadPartsAreLoggedAnd
         engine::Size size;
         size_t logLines;
         bool measure = false;
+        bool verbose = false;
     };
     const std::vector<int> all{1, 2, 3, 4, 5};
     const Case cases[] = {
@@ -193,6 +194,10 @@ TEST(WebPageOptions, TheAddressChoosesAutoplaySeedAndSizeAndBadPartsAreLoggedAnd
         {{"--fullscreen", "--seed"}, false, all, 1, {600, 800}, 2},
         {{"--measure"}, false, all, 1, {600, 800}, 0, true},
         {{"--measure=yes"}, false, all, 1, {600, 800}, 1, false},
+        {{"--verbose"}, false, all, 1, {600, 800}, 0, false, true},
+        {{"--verbose=1"}, false, all, 1, {600, 800}, 0, false, true},
+        {{"--verbose=0"}, false, all, 1, {600, 800}, 0, false, false},
+        {{"--verbose=loud"}, false, all, 1, {600, 800}, 1, false, false},
     };
     for (const Case& c : cases) {
         harness.clearLog();
@@ -204,6 +209,7 @@ TEST(WebPageOptions, TheAddressChoosesAutoplaySeedAndSizeAndBadPartsAreLoggedAnd
         EXPECT_EQ(o.size.width, c.size.width) << given;
         EXPECT_EQ(o.size.height, c.size.height) << given;
         EXPECT_EQ(o.measure, c.measure) << given;
+        EXPECT_EQ(o.verbose, c.verbose) << given;
         EXPECT_EQ(harness.log().size(), c.logLines) << given;
     }
 }

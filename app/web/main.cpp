@@ -8,6 +8,12 @@
 //   tinyvet.html?autoplay=1       plays level 1 through by itself, printing "level 1 complete"
 //   tinyvet.html?seed=7&size=1080x1920
 //   tinyvet.html?autoplay=1&measure   frame times that include the drawing's finish (see below)
+//   tinyvet.html?verbose=1        the engine's debug log on the console, as the desktop's --verbose
+//
+// The first frame needs only the first screen's files (tinyvet.data, preloaded). The page
+// fetches the later screens' pictures and the sounds after it, and the 2x picture set where the
+// screen shows the frame big enough for it; until the later screens are in, touches wait (they
+// are dropped), so no screen is built without its pictures.
 //
 // The page (shell.html) turns its query into the arguments read here (page_options.hpp) and
 // keeps what the game reports in window.tinyvet (page.js).
@@ -40,6 +46,7 @@ void tinyvet_page_frame(double steps, double drawn, const char* screen, int sett
                         double workMs);
 void tinyvet_page_autoplay(const char* status);
 void tinyvet_page_failed(const char* what);
+void tinyvet_page_fetch_rest(int pictureScale);
 }
 
 namespace {
@@ -52,6 +59,8 @@ struct Page {
     std::unique_ptr<engine::sdl::WebLoop> loop;
     game::Autoplay play;
     bool reported = false;
+    bool askedForRest = false;
+    bool restArrived = false;  // the later screens' pictures and the sounds
 };
 
 Page* page = nullptr;
@@ -78,12 +87,21 @@ int musicState() {
 }
 
 void frame() {
+    if (!page->restArrived) {
+        // Nothing may lead to a screen whose pictures are still on their way.
+        SDL_FlushEvents(SDL_FINGERDOWN, SDL_MULTIGESTURE);
+        SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+    }
     const double start = emscripten_get_now();
     const bool going = page->loop->frame(start / 1000.0);
     const double workMs = emscripten_get_now() - start;
     tinyvet_page_frame(double(page->loop->steps()), double(page->loop->framesDrawn()),
                        game::screenName(), engine::director().isFading() ? 0 : 1, musicState(),
                        workMs);
+    if (!page->askedForRest && page->loop->framesDrawn() >= 1) {
+        page->askedForRest = true;
+        tinyvet_page_fetch_rest(page->window->shownPictureScale());
+    }
     if (!going) {
         engine::log("page: the game loop has ended");
         emscripten_cancel_main_loop();
@@ -91,7 +109,7 @@ void frame() {
 }
 
 int start(const app::web::PageOptions& o) {
-    engine::setLogEcho(true);
+    engine::setLogEcho(o.verbose);
     engine::setAssetRoot(kAssetRoot);
     engine::Emitter::setSeed(o.seed);
     tinyvet_page_runtime();
@@ -106,7 +124,8 @@ int start(const app::web::PageOptions& o) {
     tinyvet_page_watch_audio();
 
     page = new Page();  // lives as long as the page
-    page->window = engine::sdl::DesktopWindow::open(*engine::director().view(), "Tiny Vet");
+    // The 2x set comes after the first frame, if at all.
+    page->window = engine::sdl::DesktopWindow::open(*engine::director().view(), "Tiny Vet", 1);
     if (!page->window) return 1;
 
     engine::sdl::LoopHooks hooks;
@@ -114,7 +133,7 @@ int start(const app::web::PageOptions& o) {
         game::appendFullScript(page->play, o.levels);
         tinyvet_page_autoplay("playing");
         hooks.beforeStep = [](double dt) {
-            if (page->reported) return;
+            if (page->reported || !page->restArrived) return;
             page->play.update(dt);
             reportAutoplay();
         };
@@ -136,6 +155,15 @@ int start(const app::web::PageOptions& o) {
 }
 
 }  // namespace
+
+// page.js: a package the page fetched after the first frame is in the file system.
+//   1  the later screens' pictures and the sounds: touches reach the game from now on
+//   2  the 2x picture set: the window draws it from now on
+extern "C" EMSCRIPTEN_KEEPALIVE void tinyvet_files_arrived(int set) {
+    if (!page) return;
+    if (set == 1) page->restArrived = true;
+    if (set == 2 && page->window) page->window->setPictureScale(2);
+}
 
 int main(int argc, char** argv) {
     const int status =

@@ -2,7 +2,9 @@
 // - the two runtime helpers SDL's emscripten backends call (emscripten's own SDL port would have
 //   pulled them in; a library built from source does not),
 // - starting the sound at the first touch when the browser held it back,
-// - window.tinyvet, what the page reports about the running game (see shell.html).
+// - window.tinyvet, what the page reports about the running game (see shell.html),
+// - fetching the later screens' pictures, the sounds and the 2x set after the first frame,
+// - the screen kept awake while a level plays.
 mergeInto(LibraryManager.library, {
   tinyvet_page_runtime__deps: ['$autoResumeAudioContext', '$dynCall'],
   tinyvet_page_runtime: function () {},
@@ -26,13 +28,13 @@ mergeInto(LibraryManager.library, {
       context.resume().then(function () {
         if (context.state !== 'running') return;
         stop();
-        if (held) out('audio: sound started at the first touch');
+        if (held && window.tinyvet.verbose) out('audio: sound started at the first touch');
         held = false;
       }, function () {});
     }
     context.addEventListener('statechange', function () { window.tinyvet.audio = context.state; });
     if (held) {
-      out('audio: the browser holds sound back until the first touch');
+      if (window.tinyvet.verbose) out('audio: the browser holds sound back until the first touch');
       gestures.forEach(function (name) { window.addEventListener(name, resume, true); });
     }
   },
@@ -43,14 +45,17 @@ mergeInto(LibraryManager.library, {
     var name = UTF8ToString(screen);
     page.steps = steps;
     page.frames = drawn;
-    page.screen = name;
     page.settled = !!settled;
     page.music = ['none', 'paused', 'playing'][music];
     if (drawn >= 1 && page.firstFrameMs === null) {
       page.firstFrameMs = now;
       var status = document.getElementById('status');
       if (status) status.style.display = 'none';
-      out('first frame drawn ' + Math.round(now) + ' ms after the page started loading');
+      if (page.verbose) out('first frame drawn ' + Math.round(now) + ' ms after the page started loading');
+    }
+    if (name !== page.screen) {
+      page.screen = name;
+      page.keepAwake(name.indexOf('level ') === 0 && name !== 'level select');
     }
     var t = page.frameTimes[name];
     if (!t) t = page.frameTimes[name] = {frames: 0, meanWorkMs: 0, maxWorkMs: 0, meanIntervalMs: 0,
@@ -68,6 +73,53 @@ mergeInto(LibraryManager.library, {
     }
     page.lastFrameAt = now;
     page.lastScreen = name;
+  },
+
+  // After the first frame: the later screens' pictures with the sounds, then the 2x set where
+  // the window shows it (pictureScale 2). Each package's data is fetched here (tried again every
+  // few seconds while the network is away) and handed to its loader (tinyvet-rest.js,
+  // tinyvet-2x.js, made by emscripten's file packager), which puts the files in /assets before
+  // the game is told.
+  tinyvet_page_fetch_rest: function (pictureScale) {
+    var page = window.tinyvet;
+    var packages = [{name: 'tinyvet-rest', set: 1}];
+    if (pictureScale === 2) packages.push({name: 'tinyvet-2x', set: 2});
+    page.packages = {};
+    packages.forEach(function (p) { page.packages[p.name] = 'waiting'; });
+    var fetched = {};
+    Module['getPreloadedPackage'] = function (name) {
+      var data = fetched[name] || null;
+      delete fetched[name];
+      return data;
+    };
+    function load(index) {
+      if (index >= packages.length) return page.whenFilesArrived(pictureScale);
+      var p = packages[index];
+      var data = Module['locateFile'](p.name + '.data', '');
+      page.packages[p.name] = 'fetching';
+      fetch(data).then(function (response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        return response.arrayBuffer();
+      }).then(function (buffer) {
+        fetched[data] = buffer;
+        var script = document.createElement('script');
+        script.src = Module['locateFile'](p.name + '.js', '');
+        script.onload = function () {
+          page.packages[p.name] = 'in';
+          Module['_tinyvet_files_arrived'](p.set);
+          load(index + 1);
+        };
+        script.onerror = function () { retry(index, p, 'its loader did not load'); };
+        document.body.appendChild(script);
+      }).catch(function (error) { retry(index, p, String(error)); });
+    }
+    function retry(index, p, why) {
+      if (page.packages[p.name] !== 'retrying')
+        err('page: ' + p.name + ' could not be fetched (' + why + '); trying again');
+      page.packages[p.name] = 'retrying';
+      setTimeout(function () { load(index); }, 3000);
+    }
+    load(0);
   },
 
   tinyvet_page_autoplay: function (status) {

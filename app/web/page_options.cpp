@@ -57,6 +57,9 @@ PageOptions parsePageOptions(const std::vector<std::string>& args) {
         } else if (name == "--measure") {
             ok = !hasValue;
             if (ok) o.measure = true;
+        } else if (name == "--verbose") {
+            ok = !hasValue || value == "1" || value == "0";
+            if (ok) o.verbose = value != "0";
         } else if (name == "--seed") {
             ok = parseCount(value, o.seed);
         } else if (name == "--size") {

@@ -88,7 +88,8 @@ SDL_Renderer* makeRenderer(SDL_Window* window, bool software) {
 
 }  // namespace
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std::string& title) {
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std::string& title,
+                                                   int largestPictureScale) {
     applyContextAttributes();
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
 #if defined(__GLIBC__)
@@ -102,7 +103,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     const SDL_Point size = fittedWindowSize(view.frameSize());
     const float design = view.designResolutionSize().height;
     const auto shownScale = [&](float windowHeight) {
-        return pictureScaleFor(std::min(view.frameSize().height, windowHeight), design);
+        return std::min(pictureScaleFor(std::min(view.frameSize().height, windowHeight), design),
+                        largestPictureScale);
     };
     // The software renderer pays for scaling a picture on every frame it draws, so for it the
     // pictures are made once at the size they show on screen (output pixels per design unit).
@@ -171,6 +173,18 @@ DesktopWindow::~DesktopWindow() {
     decoder_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+}
+
+int DesktopWindow::shownPictureScale() const {
+    int outputW = 0, outputH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+    const GLView& view = *director().view();
+    return pictureScaleFor(std::min(view.frameSize().height, float(outputH)),
+                           view.designResolutionSize().height);
+}
+
+void DesktopWindow::setPictureScale(int pictureScale) {
+    textures_->setPictureScale(pictureScale);
 }
 
 Size DesktopWindow::windowSize() const {

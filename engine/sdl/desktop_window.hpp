@@ -17,7 +17,9 @@
 // The pictures of the scene running when the window opens start decoding on a worker thread
 // before the renderer is made, and later screens' pictures decode there ahead of their first
 // frame. The 2x picture set is drawn when the frame and the window's pixels are both more than
-// 1.5 times the design height, so a big frame shrunk to fit a small display draws the 1x set. The
+// 1.5 times the design height, so a big frame shrunk to fit a small display draws the 1x set
+// (open() can be held to the 1x set, and setPictureScale() switch it once the 2x files are
+// there; shownPictureScale() says which one the window's pixels call for). The
 // window owns its SDL window, renderer, picture decoder, texture cache and scene renderer. SDL
 // video must be initialised before open() and stay so while the window lives.
 #pragma once
@@ -42,7 +44,8 @@ class PictureDecoder;
 class DesktopWindow {
   public:
     // Null (logged) if the window or its renderer cannot be made.
-    static std::unique_ptr<DesktopWindow> open(const GLView& view, const std::string& title);
+    static std::unique_ptr<DesktopWindow> open(const GLView& view, const std::string& title,
+                                               int largestPictureScale = 2);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -52,6 +55,9 @@ class DesktopWindow {
     SceneRenderer& scene() { return *scene_; }
     // 1 or 2: the picture set the window draws.
     int pictureScale() const;
+    // The set the frame and the window's pixels call for now, whatever the window draws.
+    int shownPictureScale() const;
+    void setPictureScale(int pictureScale);
     const TextureCache& textures() const { return *textures_; }
     // The window's size in window coordinates (what mouse and finger events use).
     Size windowSize() const;

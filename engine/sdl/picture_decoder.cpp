@@ -18,6 +18,10 @@ constexpr bool kWorkersAvailable = true;
 #endif
 }  // namespace
 
+bool PictureDecoder::hasWorkers() {
+    return kWorkersAvailable;
+}
+
 PictureDecoder::~PictureDecoder() {
     {
         std::lock_guard<std::mutex> lock(mutex_);

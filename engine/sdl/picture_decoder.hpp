@@ -60,6 +60,8 @@ class PictureDecoder {
     static DecodedPicture decode(const std::string& name, float scale = 1.0f);
     // Whether every pixel of the surface is fully opaque (no alpha channel, or all alpha 255).
     static bool isOpaque(SDL_Surface* surface);
+    // False in a web page built without threads: request() does nothing there.
+    static bool hasWorkers();
 
   private:
     static constexpr int kWorkers = 2;

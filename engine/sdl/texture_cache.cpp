@@ -56,6 +56,20 @@ void TextureCache::setPrescale(float pixelsPerUnit) {
     const float prescale = pixelsPerUnit > 0 ? pixelsPerUnit : 0;
     if (prescale == prescale_) return;
     prescale_ = prescale;
+    remakeHeld(false);
+}
+
+void TextureCache::setPictureScale(int pictureScale) {
+    const int scale = pictureScale == 2 ? 2 : 1;
+    if (scale == scale_) return;
+    scale_ = scale;
+    budget_ = kDefaultBudgetBytes * size_t(scale_ * scale_);
+    remakeHeld(true);
+}
+
+// Marks what is held for a remake (all of it, or what does not meet the prescale) and asks the
+// decoder for it; a picture part way up starts again.
+void TextureCache::remakeHeld(bool all) {
     if (decoder_) decoder_->setScale(fileScale(scale_));
     if (hasPartial_) {
         // Part way up at the old size: it starts again at the new one.
@@ -66,10 +80,14 @@ void TextureCache::setPrescale(float pixelsPerUnit) {
         partial_ = {};
     }
     for (auto& [name, entry] : byName_) {
-        if (!entry.texture || madeForPrescale(name, entry.texture)) continue;
+        if (!entry.texture || (!all && madeForPrescale(name, entry.texture))) continue;
         entry.stale = true;
         if (decoder_) decoder_->request(fileFor(name, scale_));
     }
+}
+
+bool TextureCache::remakesAhead() const {
+    return decoder_ && PictureDecoder::hasWorkers();
 }
 
 // Whether a texture has the size its picture shows at the prescale (any size without one).
@@ -188,7 +206,7 @@ TextureCache::Entry& TextureCache::finishStripes() {
 SDL_Texture* TextureCache::get(const std::string& name) {
     if (auto it = byName_.find(name); it != byName_.end()) {
         it->second.lastFrame = frame_;
-        if (it->second.stale && !decoder_) return decodeNow(name);
+        if (it->second.stale && !remakesAhead()) return decodeNow(name);
         return it->second.texture;
     }
     if (hasPartial_ && partial_.name == name) return finishStripes().texture;
@@ -207,6 +225,7 @@ SDL_Texture* TextureCache::decodeNow(const std::string& name) {
 SDL_Texture* TextureCache::get(const Picture* picture) {
     if (!picture || !picture->found) return nullptr;
     if (auto it = byPicture_.find(picture); it != byPicture_.end()) {
+        if (it->second->stale && !remakesAhead()) return get(picture->name);  // remade here and now
         it->second->lastFrame = frame_;
         return it->second->texture;
     }
@@ -240,7 +259,13 @@ int TextureCache::uploadDecoded(double budgetSeconds) {
             continue;
         }
         if (!decoder_->takeAny(file, picture)) break;
-        const std::string name = scale_ == 2 ? file.substr(sizeof kDoubleFolder - 1) : file;
+        const bool doubled = file.rfind(kDoubleFolder, 0) == 0;
+        if (doubled != (scale_ == 2)) {  // asked for before the set was switched
+            SDL_FreeSurface(picture.surface);
+            picture = {};
+            continue;
+        }
+        const std::string name = doubled ? file.substr(sizeof kDoubleFolder - 1) : file;
         if (auto it = byName_.find(name); it != byName_.end() && !it->second.stale) {
             SDL_FreeSurface(picture.surface);  // drawn (and decoded) meanwhile
         } else {

@@ -9,7 +9,9 @@
 // renderer drawing every frame, where linear scaling costs twice the CPU). A cache with picture
 // scale 2 decodes the 2x set ("2x/<name>", every picture rendered at twice its size) and falls
 // back to the 1x file, with one log line, where a 2x file is missing; sprites keep the 1x size as
-// their box and draw the 2x texture into it, so only the sharpness changes.
+// their box and draw the 2x texture into it, so only the sharpness changes. setPictureScale()
+// switches the set later (the web page fetches the 2x set after its first frame): what is held
+// is remade from the other set, each picture drawn as it was until its remake is up.
 //
 // Prescaled: setPrescale(u) makes every texture from then on at the size a sprite of scale 1
 // covers on screen at u output pixels per design unit (resized once, with linear filtering, on
@@ -114,6 +116,8 @@ class TextureCache {
 
     SDL_Renderer* renderer() const { return renderer_; }
     int pictureScale() const { return scale_; }
+    // 1 or 2; the budget follows the set as it does at construction.
+    void setPictureScale(int pictureScale);
     // How many files are held (textures, and files that failed to decode).
     size_t decodedCount() const { return byName_.size(); }
 
@@ -137,6 +141,9 @@ class TextureCache {
     };
     float fileScale(int pictureScale) const;
     bool madeForPrescale(const std::string& name, SDL_Texture* texture) const;
+    void remakeHeld(bool all);
+    // Whether stale pictures are remade on the decoder's threads (else when next asked for).
+    bool remakesAhead() const;
     SDL_Texture* decodeNow(const std::string& name);
     DecodedPicture withFallback(const std::string& name, DecodedPicture picture);
     Entry& install(const std::string& name, DecodedPicture picture);

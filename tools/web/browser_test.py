@@ -81,6 +81,7 @@ class Browser:
         self.cond = threading.Condition()
         self.next_id = 0
         self.session = None
+        self.listeners = []  # called with every message Chromium sends (events included)
         commands_r, self.commands_w = os.pipe()
         self.events_r, events_w = os.pipe()
         args = ["chromium", "--headless=new", "--remote-debugging-pipe",
@@ -122,6 +123,8 @@ class Browser:
                 elif message.get("method") == "Runtime.exceptionThrown":
                     details = message["params"]["exceptionDetails"]
                     self.console.append("exception: " + json.dumps(details)[:300])
+                for listen in self.listeners:
+                    listen(message)
                 if "id" in message:
                     with self.cond:
                         self.replies[message["id"]] = message
@@ -306,10 +309,13 @@ def wait_settled(browser, screen, steps_after=0):
 
 def test_touch(browser, base, args, report):
     references = native_screenshots(args.native, args.out)
-    browser.navigate(base + "/tinyvet.html")
+    # The desktop's frame, so the pictures compare (by default the page's frame is the screen).
+    browser.navigate(base + f"/tinyvet.html?size={FRAME[0]}x{FRAME[1]}")
     first = browser.wait_for("the first frame", "tinyvet.firstFrameMs", timeout=90)
     report.append(f"first frame drawn {first:.0f} ms after the page started loading")
     wait_settled(browser, "main menu")
+    # Touches reach the game once the later screens' pictures are in.
+    browser.wait_for("the later screens' files", "tinyvet.packages['tinyvet-rest'] === 'in'")
     canvas = browser.js("(() => { const r = document.getElementById('canvas')"
                         ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
     if canvas != [0, 0, SCREEN[0], SCREEN[1]]:
