@@ -33,11 +33,15 @@ SDL_Rect roundRect(const SDL_FRect& r) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, TextureCache& textures)
-    : renderer_(renderer), textures_(textures) {}
+    : renderer_(renderer), textures_(textures) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 SceneRenderer::~SceneRenderer() {
-    for (Target& t : gridTargets_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto* targets : {&gridTargets_, &warpTargets_})
+        for (Target& t : *targets)
+            if (t.texture) SDL_DestroyTexture(t.texture);
 }
 
 void SceneRenderer::beginFrame() {
@@ -247,6 +251,15 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
         if (std::fabs(widthPx - float(tw)) < 0.5f && std::fabs(heightPx - float(th)) < 0.5f)
             dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
     }
+    // A picture of one colour (a dimmer behind a popup) drawn upright is that colour filled in:
+    // the same pixels, without reading a texture for each of them.
+    if (SDL_Color c; upright && textures_.uniformColour(texture, c)) {
+        const Uint8 a = Uint8((unsigned(c.a) * alpha + 127) / 255);
+        SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
     SDL_SetTextureBlendMode(
         texture, opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, alpha);
@@ -289,40 +302,104 @@ void SceneRenderer::drawParticles(const Emitter& emitter, const Affine& parentWo
                        int(indices_.size()));
 }
 
-SDL_Texture* SceneRenderer::gridTarget(int depth, int w, int h) {
-    if (gridTargets_.size() <= size_t(depth)) gridTargets_.resize(size_t(depth) + 1);
-    Target& t = gridTargets_[size_t(depth)];
-    if (t.texture && t.w == w && t.h == h) return t.texture;
+// The grid's offscreen picture grows to the largest part of the frame it has had to hold and is
+// kept, so a wave that follows its content does not make a new texture every frame.
+SDL_Texture* SceneRenderer::offscreenTarget(std::vector<Target>& targets, int depth, int w, int h) {
+    if (targets.size() <= size_t(depth)) targets.resize(size_t(depth) + 1);
+    Target& t = targets[size_t(depth)];
+    if (t.texture && t.w >= w && t.h >= h) return t.texture;
     if (t.texture) SDL_DestroyTexture(t.texture);
+    w = std::max(w, t.w);
+    h = std::max(h, t.h);
     t = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h), w,
          h};
     if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     return t.texture;
 }
 
-// The grid's children are drawn into an offscreen picture of the frame, which is then drawn
-// through the grid's mesh with every vertex moved by the wave.
+// Grows `box` (output pixels) by what a subtree may draw; false when a part of it cannot be
+// bounded (particles fly anywhere), so the whole frame has to be taken.
+bool SceneRenderer::addDrawnBounds(const Node& node, const Affine& parentWorld, Rect& box) const {
+    if (!node.isVisible()) return true;
+    if (dynamic_cast<const Emitter*>(&node) || dynamic_cast<const WaveGrid*>(&node)) return false;
+    const Affine world = parentWorld * node.nodeToParentTransform();
+    const Picture* picture = nullptr;
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node))
+        picture = sprite->picture();
+    else if (const auto* button = dynamic_cast<const ImageButton*>(&node))
+        picture = button->shownPicture();
+    if (picture && picture->size.width > 0 && picture->size.height > 0) {
+        const Rect r = (designToOutput_ * world)
+                           .applyToRect({0, 0, picture->size.width, picture->size.height});
+        if (box.size.width <= 0 || box.size.height <= 0) {
+            box = r;
+        } else {
+            const float x0 = std::min(box.minX(), r.minX()), y0 = std::min(box.minY(), r.minY());
+            const float x1 = std::max(box.maxX(), r.maxX()), y1 = std::max(box.maxY(), r.maxY());
+            box = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    for (const auto& child : node.children())
+        if (!addDrawnBounds(*child, world, box)) return false;
+    return true;
+}
+
+// The grid's children are drawn into an offscreen picture, which is then drawn through the grid's
+// mesh with every vertex moved by the wave. The mesh spans the frame, but only its cells over what
+// the children draw can show anything, so only those are drawn, and the offscreen picture holds
+// just their rectangle.
 void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
     const bool anyShown = std::any_of(grid.children().begin(), grid.children().end(),
                                       [](const auto& c) { return c->isVisible(); });
     if (!anyShown || grid.opacity() <= 0) return;
-    const int w = std::max(1, int(std::ceil(area_.w))), h = std::max(1, int(std::ceil(area_.h)));
-    SDL_Texture* target = gridTarget(gridDepth_, w, h);
+    const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
+    const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
+
+    // The cells [i0, i1) x [r0, r1) (rows counted from the top) that the content touches.
+    int i0 = 0, i1 = cols, r0 = 0, r1 = rows;
+    Rect content{};
+    bool bounded = true;
+    for (const auto& child : grid.children())
+        bounded = bounded && addDrawnBounds(*child, world, content);
+    if (bounded) {
+        if (content.size.width <= 0 || content.size.height <= 0) return;
+        const float cellW = area_.w / float(cols), cellH = area_.h / float(rows);
+        i0 = std::clamp(int(std::floor((content.minX() - area_.x) / cellW)), 0, cols);
+        i1 = std::clamp(int(std::ceil((content.maxX() - area_.x) / cellW)), 0, cols);
+        r0 = std::clamp(int(std::floor((content.minY() - area_.y) / cellH)), 0, rows);
+        r1 = std::clamp(int(std::ceil((content.maxY() - area_.y) / cellH)), 0, rows);
+        if (i0 >= i1 || r0 >= r1) return;
+    }
+    // That rectangle in the current target's pixels, widened to whole pixels.
+    const float left = std::floor(area_.x + area_.w * float(i0) / float(cols));
+    const float top = std::floor(area_.y + area_.h * float(r0) / float(rows));
+    const float right = std::ceil(area_.x + area_.w * float(i1) / float(cols));
+    const float bottom = std::ceil(area_.y + area_.h * float(r1) / float(rows));
+    const int w = std::max(1, int(right - left)), h = std::max(1, int(bottom - top));
+    SDL_Texture* target = offscreenTarget(gridTargets_, gridDepth_, w, h);
     if (!target || (!SDL_RenderTargetSupported(renderer_))) {
         visitChildren(grid, world);
         return;
     }
+    const Target& held = gridTargets_[size_t(gridDepth_)];
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     const Affine savedTransform = designToOutput_;
     const SDL_FRect savedArea = area_, savedClip = clip_;
 
     SDL_SetRenderTarget(renderer_, target);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Rect used{0, 0, w, h};
+    SDL_RenderSetClipRect(renderer_, &used);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    designToOutput_.tx -= area_.x;
-    designToOutput_.ty -= area_.y;
-    area_ = {0, 0, savedArea.w, savedArea.h};
+    // One pixel more each way: linear filtering at the rectangle's edge reads it, and the texture
+    // may hold an older, bigger frame's drawing there.
+    const SDL_Rect cleared{0, 0, std::min(w + 1, held.w), std::min(h + 1, held.h)};
+    SDL_RenderSetClipRect(renderer_, &cleared);
+    SDL_RenderFillRect(renderer_, &cleared);
+    SDL_RenderSetClipRect(renderer_, &used);
+    designToOutput_.tx -= left;
+    designToOutput_.ty -= top;
+    area_ = {savedArea.x - left, savedArea.y - top, savedArea.w, savedArea.h};
     clip_ = {0, 0, float(w), float(h)};
     ++gridDepth_;
     visitChildren(grid, world);
@@ -334,31 +411,64 @@ void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
     const SDL_Rect clip = roundRect(clip_);
     SDL_RenderSetClipRect(renderer_, &clip);
 
-    const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
-    const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
-    const SDL_Color colour{255, 255, 255, Uint8(grid.opacity())};
-    const float uMax = area_.w / float(w), vMax = area_.h / float(h);
+    // The software renderer blends a textured triangle a pixel at a time, several times slower
+    // than it copies; there the mesh is first copied as it is into a second offscreen picture
+    // with room for the wave's reach, which is then blended in one ordinary copy.
+    SDL_Texture* warped = nullptr;
+    float ox = 0, oy = 0;
+    int ww = 0, wh = 0;
+    if (software_) {
+        const int mx = int(std::ceil(std::fabs(grid.amplitude()) * 0.5f * unit_)) + 1;
+        const int my = int(std::ceil(std::fabs(grid.amplitude()) * unit_)) + 1;
+        ww = w + 2 * mx, wh = h + 2 * my;
+        warped = offscreenTarget(warpTargets_, gridDepth_, ww, wh);
+        ox = left - float(mx), oy = top - float(my);
+    }
+    const SDL_Color colour{255, 255, 255, Uint8(warped ? 255 : grid.opacity())};
+    const float texW = float(held.w), texH = float(held.h);
     vertices_.clear();
     indices_.clear();
-    for (int j = 0; j <= rows; ++j) {
-        for (int i = 0; i <= cols; ++i) {
-            const float u = float(i) / float(cols), up = float(j) / float(rows);  // j counts up
+    for (int r = r0; r <= r1; ++r) {
+        const int j = rows - r;  // the wave counts its rows from the bottom
+        for (int i = i0; i <= i1; ++i) {
+            const float x = area_.x + area_.w * float(i) / float(cols);
+            const float y = area_.y + area_.h * float(r) / float(rows);
             const Vec2 offset = grid.vertexOffset(i, j);
-            vertices_.push_back({{area_.x + u * area_.w + offset.x * unit_,
-                                  area_.y + (1 - up) * area_.h - offset.y * unit_},
+            vertices_.push_back({{x + offset.x * unit_ - ox, y - offset.y * unit_ - oy},
                                  colour,
-                                 {u * uMax, (1 - up) * vMax}});
+                                 {(x - left) / texW, (y - top) / texH}});
         }
     }
-    for (int j = 0; j < rows; ++j) {
-        for (int i = 0; i < cols; ++i) {
-            const int a = j * (cols + 1) + i, b = a + 1, c = a + cols + 1, d = c + 1;
+    const int across = i1 - i0 + 1;
+    for (int r = 0; r < r1 - r0; ++r) {
+        for (int i = 0; i < i1 - i0; ++i) {
+            const int a = r * across + i, b = a + 1, c = a + across, d = c + 1;
             for (int k : {a, b, d, a, d, c}) indices_.push_back(k);
         }
     }
     SDL_SetTextureAlphaMod(target, 255);
+    if (!warped) {
+        SDL_RenderGeometry(renderer_, target, vertices_.data(), int(vertices_.size()),
+                           indices_.data(), int(indices_.size()));
+        return;
+    }
+    const Target& room = warpTargets_[size_t(gridDepth_)];
+    SDL_SetRenderTarget(renderer_, warped);
+    const SDL_Rect whole{0, 0, std::min(ww + 1, room.w), std::min(wh + 1, room.h)};
+    SDL_RenderSetClipRect(renderer_, &whole);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer_, &whole);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, target, vertices_.data(), int(vertices_.size()), indices_.data(),
                        int(indices_.size()));
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_RenderSetClipRect(renderer_, &clip);
+    const SDL_Rect from{0, 0, ww, wh};
+    const SDL_FRect to{ox, oy, float(ww), float(wh)};
+    SDL_SetTextureAlphaMod(warped, Uint8(grid.opacity()));
+    SDL_RenderCopyF(renderer_, warped, &from, &to);
 }
 
 }  // namespace engine::sdl

@@ -82,7 +82,7 @@ class SceneRenderer {
     void drawParticles(const Emitter& emitter, const Affine& parentWorld);
     void drawWaveGrid(const WaveGrid& grid, const Affine& world);
     void visitChildren(const Node& node, const Affine& world);
-    SDL_Texture* gridTarget(int depth, int w, int h);
+    bool addDrawnBounds(const Node& node, const Affine& parentWorld, Rect& box) const;
     bool onScreen(float minX, float minY, float maxX, float maxY) const;
 
     // A frame's drawing and its turning pictures decoded ahead into textures aim to fit in this,
@@ -111,7 +111,12 @@ class SceneRenderer {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
     };
+    // Offscreen pictures kept between frames, one per depth of nested wave grids: what the
+    // grid's children draw, and (software renderer) the mesh copied before it is blended.
     std::vector<Target> gridTargets_;
+    std::vector<Target> warpTargets_;
+    SDL_Texture* offscreenTarget(std::vector<Target>& targets, int depth, int w, int h);
+    bool software_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };
