@@ -21,6 +21,10 @@
 // it so; "still" is the same frame with the snake taken out of the grid and drawn as it is. The
 // ratio printed is wave / still.
 //
+// Level 1 with its level-complete popup: "popup" is the level as it stands once the popup has
+// come up (its dimmer over the whole frame, the panel and its buttons), "none" the same level
+// before; the figure printed is what the popup adds.
+//
 // For each frame the sides alternate (ours, plain, ours, plain, ... five rounds), so a busy
 // machine slows both alike; the program prints, for each case, the best of the five and the ratio
 // ours / plain. "allocs/frame" counts the C++ heap allocations of one of our frames.
@@ -55,6 +59,7 @@
 #include "engine/wave_grid.hpp"
 #include "game/autoplay.hpp"
 #include "game/levels/level3.hpp"
+#include "game/levels/level_frame.hpp"
 #include "game/screens.hpp"
 
 // Counts C++ heap allocations, so the bench can show that drawing a frame makes none.
@@ -448,6 +453,33 @@ void drawWaveCase(benchmark::State& state, int w, int h, bool wave) {
     timeOurFrames(state, *f.frame->scene, f.frame->renderer);
 }
 
+// Level 1 prescaled, as a software window draws it, with or without its level-complete popup.
+void drawPopupCase(benchmark::State& state, int w, int h, bool popup) {
+    static int builtW = 0, builtH = 0;
+    static bool shown = false;
+    LevelFrame& f = levelFrame(w, h, true);
+    if (builtW != w || builtH != h) {
+        builtW = w, builtH = h;
+        shown = false;
+    }
+    const engine::Node* scene = engine::director().runningScene();
+    auto* level = dynamic_cast<game::LevelFrame*>(scene->children().front().get());
+    if (popup && !shown) {
+        level->LevelCompleted(0);
+        for (int i = 0; i < 90; ++i) engine::director().step(1.0 / 60.0);
+        shown = true;
+    }
+    // Once shown, the popup stays: "none" then hides it for its rounds.
+    if (shown) {
+        for (engine::Node* part : {static_cast<engine::Node*>(level->completionBackdrop),
+                                   static_cast<engine::Node*>(level->completionPanel),
+                                   static_cast<engine::Node*>(level->completionTitle),
+                                   static_cast<engine::Node*>(level->completionMenu)})
+            if (part) part->setVisible(popup);
+    }
+    timeOurFrames(state, *f.scene, f.renderer);
+}
+
 void drawLevelOurs(benchmark::State& state, int w, int h, bool prescaled = false) {
     LevelFrame& f = levelFrame(w, h, prescaled);
     timeOurFrames(state, *f.scene, f.renderer);
@@ -493,6 +525,13 @@ std::vector<Case> cases() {
             {what + "/blended", [w, h](benchmark::State& s) { drawLevelPlain(s, w, h, true); }});
         c.push_back(
             {what + "/prescaled", [w, h](benchmark::State& s) { drawLevelOurs(s, w, h, true); }});
+    }
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{600, 800}}) {
+        const std::string what = "level 1 popup " + std::to_string(w) + "x" + std::to_string(h);
+        c.push_back(
+            {what + "/popup", [w, h](benchmark::State& s) { drawPopupCase(s, w, h, true); }});
+        c.push_back(
+            {what + "/none", [w, h](benchmark::State& s) { drawPopupCase(s, w, h, false); }});
     }
     for (auto [w, h] : {std::pair{768, 1024}, std::pair{600, 800}, std::pair{1080, 1920}}) {
         const std::string what = "level 3 wave " + std::to_string(w) + "x" + std::to_string(h);
@@ -555,6 +594,15 @@ int main(int argc, char** argv) {
                 "%s (best of %d): wave %.0f us, still %.0f us; ratio wave / still %.3f "
                 "(target <= 1.50)\n",
                 what.c_str(), kRounds, wave->second, still->second, wave->second / still->second);
+            continue;
+        }
+        if (const auto popup = reporter.best.find(what + "/popup"),
+            none = reporter.best.find(what + "/none");
+            popup != reporter.best.end() && none != reporter.best.end()) {
+            std::printf(
+                "%s (best of %d): with the popup %.0f us, without %.0f us; the popup adds "
+                "%.0f us (target <= 500)\n",
+                what.c_str(), kRounds, popup->second, none->second, popup->second - none->second);
             continue;
         }
         const auto ours = reporter.best.find(what + "/ours");

@@ -25,10 +25,12 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "engine/geometry.hpp"
+#include "engine/sdl/mesh_warp.hpp"
 
 namespace engine {
 class Node;
@@ -115,8 +117,31 @@ class SceneRenderer {
     // grid's children draw, and (software renderer) the mesh copied before it is blended.
     std::vector<Target> gridTargets_;
     std::vector<Target> warpTargets_;
-    SDL_Texture* offscreenTarget(std::vector<Target>& targets, int depth, int w, int h);
+    SDL_Texture* offscreenTarget(std::vector<Target>& targets, int depth, int w, int h,
+                                 int access = SDL_TEXTUREACCESS_TARGET);
+    bool warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w, int h, float left, float top,
+                     int r0, int r1, int i0, int i1);
+    template <class Fn>
+    void forEachMeshVertex(const WaveGrid& grid, float left, float top, int r0, int r1, int i0,
+                           int i1, Fn&& fn) const;
+    uint64_t subtreeSignature(const WaveGrid& grid, const Affine& world, float left, float top,
+                              int w, int h) const;
+    uint64_t drawnSignature_ = 0;      // what drawnPixels_ holds; 0 for nothing
+    std::vector<Uint32> drawnPixels_;  // the grid's children, read back (software)
+    std::vector<MeshVertex> meshVertices_;
+    // The wave mesh's triangles (the children, drawn meanwhile, use indices_).
+    std::vector<int> meshIndices_;
+    std::vector<int> warpIndices_;     // those of cells that show something (software)
+    std::vector<uint8_t> emptyCells_;  // per cell of the mesh drawn, row by row (software)
+    std::vector<SDL_Rect> bands_;      // the parts of the warped picture blended (software)
+    void markEmptyCells(int w, int h, float left, float top, int r0, int r1, int i0, int i1,
+                        const WaveGrid& grid);
     bool software_ = false;
+    // A strip of one colour, opaque, that see-through rectangles of it are copied from.
+    bool drawSolidStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
+    static constexpr int kStripRows = 64;
+    Target strip_;
+    SDL_Color stripColour_{};
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };
