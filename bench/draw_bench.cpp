@@ -16,6 +16,15 @@
 // which is what drawing every picture with blending costs. "prescaled" is ours with the pictures
 // held at the size they show (resized once), as a window on the software renderer has them.
 //
+// Level 3 under the wave: the third level as the autoplay leaves it once the shower has been
+// picked up (the snake rippling in its wave grid, the shower in the child's hand). "wave" draws
+// it so; "still" is the same frame with the snake taken out of the grid and drawn as it is. The
+// ratio printed is wave / still.
+//
+// Level 1 with its level-complete popup: "popup" is the level as it stands once the popup has
+// come up (its dimmer over the whole frame, the panel and its buttons), "none" the same level
+// before; the figure printed is what the popup adds.
+//
 // For each frame the sides alternate (ours, plain, ours, plain, ... five rounds), so a busy
 // machine slows both alike; the program prints, for each case, the best of the five and the ratio
 // ours / plain. "allocs/frame" counts the C++ heap allocations of one of our frames.
@@ -47,6 +56,10 @@
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sprite.hpp"
 #include "engine/view.hpp"
+#include "engine/wave_grid.hpp"
+#include "game/autoplay.hpp"
+#include "game/levels/level3.hpp"
+#include "game/levels/level_frame.hpp"
 #include "game/screens.hpp"
 
 // Counts C++ heap allocations, so the bench can show that drawing a frame makes none.
@@ -369,6 +382,104 @@ LevelFrame& levelFrame(int w, int h, bool prescaled = false) {
     return f;
 }
 
+// Level 3 on a w x h frame at the shower stage, as a software window draws it (prescaled).
+struct WaveFrame {
+    int w = 0, h = 0;
+    game::LevelScreen3* level = nullptr;
+    std::unique_ptr<LevelFrame> frame;
+};
+
+WaveFrame& waveFrame(int w, int h) {
+    static WaveFrame current;
+    if (current.frame && current.w == w && current.h == h) return current;
+    current.frame.reset();
+    engine::director().reset();
+    engine::setLogEcho(false);
+    engine::setAssetRoot(assetFolder());
+    auto view = engine::GLView::createWithFrameSize("bench", {float(w), float(h)});
+    view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::FixedHeight);
+    engine::director().setView(std::move(view));
+    engine::director().runWithScene(game::makeLevelScene(3));
+    game::Autoplay play;
+    game::appendLevel3Script(play);
+    game::LevelScreen3* level = nullptr;
+    for (int i = 0; i < 60 * 120 && !(level && level->waveGrid); ++i) {
+        play.update(1.0 / 60.0);
+        engine::director().step(1.0 / 60.0);
+        const engine::Node* scene = engine::director().runningScene();
+        if (scene && !scene->children().empty())
+            level = dynamic_cast<game::LevelScreen3*>(scene->children().front().get());
+    }
+    if (!level || !level->waveGrid) {
+        std::fprintf(stderr, "draw_bench: the level 3 script never reached the shower\n");
+        std::exit(1);
+    }
+    // The wave runs on a little, the shower still in the child's hand.
+    for (int i = 0; i < 20; ++i) engine::director().step(1.0 / 60.0);
+
+    current.w = w, current.h = h;
+    current.level = level;
+    current.frame = std::make_unique<LevelFrame>();
+    LevelFrame& f = *current.frame;
+    f.w = w, f.h = h;
+    f.prescaled = true;
+    f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    f.renderer = SDL_CreateSoftwareRenderer(f.surface);
+    f.textures = std::make_unique<engine::sdl::TextureCache>(
+        f.renderer, engine::sdl::pictureScaleForView(), false);
+    f.textures->setPrescale(engine::director().view()->scale());
+    f.scene = std::make_unique<engine::sdl::SceneRenderer>(f.renderer, *f.textures);
+    f.scene->drawFrame();
+    return current;
+}
+
+// Puts the snake in its wave grid (wave) or straight on the layer, as it was before (still).
+void placeSnake(game::LevelScreen3& level, bool wave) {
+    engine::Node* grid = level.waveGrid;
+    const bool inGrid = level.snake->parent() == grid;
+    if (wave == inGrid) return;
+    if (wave) {
+        grid->addChild(level.snake->removeFromParent(), 3);
+    } else {
+        level.addChild(level.snake->removeFromParent(), 3);
+    }
+    grid->setVisible(wave);
+}
+
+void drawWaveCase(benchmark::State& state, int w, int h, bool wave) {
+    WaveFrame& f = waveFrame(w, h);
+    placeSnake(*f.level, wave);
+    f.frame->scene->drawFrame();
+    timeOurFrames(state, *f.frame->scene, f.frame->renderer);
+}
+
+// Level 1 prescaled, as a software window draws it, with or without its level-complete popup.
+void drawPopupCase(benchmark::State& state, int w, int h, bool popup) {
+    static int builtW = 0, builtH = 0;
+    static bool shown = false;
+    LevelFrame& f = levelFrame(w, h, true);
+    if (builtW != w || builtH != h) {
+        builtW = w, builtH = h;
+        shown = false;
+    }
+    const engine::Node* scene = engine::director().runningScene();
+    auto* level = dynamic_cast<game::LevelFrame*>(scene->children().front().get());
+    if (popup && !shown) {
+        level->LevelCompleted(0);
+        for (int i = 0; i < 90; ++i) engine::director().step(1.0 / 60.0);
+        shown = true;
+    }
+    // Once shown, the popup stays: "none" then hides it for its rounds.
+    if (shown) {
+        for (engine::Node* part : {static_cast<engine::Node*>(level->completionBackdrop),
+                                   static_cast<engine::Node*>(level->completionPanel),
+                                   static_cast<engine::Node*>(level->completionTitle),
+                                   static_cast<engine::Node*>(level->completionMenu)})
+            if (part) part->setVisible(popup);
+    }
+    timeOurFrames(state, *f.scene, f.renderer);
+}
+
 void drawLevelOurs(benchmark::State& state, int w, int h, bool prescaled = false) {
     LevelFrame& f = levelFrame(w, h, prescaled);
     timeOurFrames(state, *f.scene, f.renderer);
@@ -414,6 +525,19 @@ std::vector<Case> cases() {
             {what + "/blended", [w, h](benchmark::State& s) { drawLevelPlain(s, w, h, true); }});
         c.push_back(
             {what + "/prescaled", [w, h](benchmark::State& s) { drawLevelOurs(s, w, h, true); }});
+    }
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{600, 800}}) {
+        const std::string what = "level 1 popup " + std::to_string(w) + "x" + std::to_string(h);
+        c.push_back(
+            {what + "/popup", [w, h](benchmark::State& s) { drawPopupCase(s, w, h, true); }});
+        c.push_back(
+            {what + "/none", [w, h](benchmark::State& s) { drawPopupCase(s, w, h, false); }});
+    }
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{600, 800}, std::pair{1080, 1920}}) {
+        const std::string what = "level 3 wave " + std::to_string(w) + "x" + std::to_string(h);
+        c.push_back({what + "/wave", [w, h](benchmark::State& s) { drawWaveCase(s, w, h, true); }});
+        c.push_back(
+            {what + "/still", [w, h](benchmark::State& s) { drawWaveCase(s, w, h, false); }});
     }
     return c;
 }
@@ -463,6 +587,24 @@ int main(int argc, char** argv) {
         const std::string what = c.name.substr(0, c.name.rfind('/'));
         if (what == shown) continue;
         shown = what;
+        if (const auto wave = reporter.best.find(what + "/wave"),
+            still = reporter.best.find(what + "/still");
+            wave != reporter.best.end() && still != reporter.best.end() && still->second > 0) {
+            std::printf(
+                "%s (best of %d): wave %.0f us, still %.0f us; ratio wave / still %.3f "
+                "(target <= 1.50)\n",
+                what.c_str(), kRounds, wave->second, still->second, wave->second / still->second);
+            continue;
+        }
+        if (const auto popup = reporter.best.find(what + "/popup"),
+            none = reporter.best.find(what + "/none");
+            popup != reporter.best.end() && none != reporter.best.end()) {
+            std::printf(
+                "%s (best of %d): with the popup %.0f us, without %.0f us; the popup adds "
+                "%.0f us (target <= 500)\n",
+                what.c_str(), kRounds, popup->second, none->second, popup->second - none->second);
+            continue;
+        }
         const auto ours = reporter.best.find(what + "/ours");
         const auto plain = reporter.best.find(what + "/plain");
         if (ours == reporter.best.end() || plain == reporter.best.end() || plain->second <= 0)

@@ -32,6 +32,7 @@
 #include "engine/sdl/lifecycle.hpp"
 #include "engine/sdl/limiter.hpp"
 #include "engine/sdl/main_loop.hpp"
+#include "engine/sdl/mesh_warp.hpp"
 #include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
 #include "engine/sdl/picture_decoder.hpp"
@@ -96,6 +97,11 @@ const std::string& fixtureFolder() {
         SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 0, 0, 255));
         IMG_SavePNG(rgb, (dir / "blue_rgb.png").c_str());
         SDL_FreeSurface(rgb);
+        // A dimmer: every pixel black at alpha 140.
+        SDL_Surface* dim = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(dim, nullptr, SDL_MapRGBA(dim->format, 0, 0, 0, 140));
+        IMG_SavePNG(dim, (dir / "dim.png").c_str());
+        SDL_FreeSurface(dim);
         std::ofstream(dir / "dots.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>maxParticles</key><real>50</real>
@@ -316,6 +322,83 @@ TEST_F(SdlDrawing, AWaveGridDrawsItsChildrenThroughItsMesh) {
     EXPECT_RGB(pixelAtDesign({400, 500}), kRed);  // moved by at most 10 units, half a picture
     EXPECT_RGB(pixelAtDesign({400, 560}), kBlack);
     EXPECT_RGB(pixelAtDesign({100, 100}), kBlack);
+}
+
+// The software renderer keeps the grid's children's picture between frames; it must follow them
+// when they move, change picture or fade, and leave what lies under the grid showing around them.
+TEST_F(SdlDrawing, AWaveGridFollowsItsChildrenAndLeavesWhatIsUnderItShowing) {
+    start();
+    sprite("green.png", {400, 500}, 0)->setScale(6.0f);  // 240 x 240 units under the grid
+    engine::WaveGrid* grid = layer->addChild(engine::WaveGrid::create(), 3);
+    engine::Sprite* child = grid->addChild(engine::Sprite::create("red.png"));
+    child->setPosition({400, 500});
+    grid->runAction(engine::repeatForever(engine::waves3D(10.0f, {10, 10}, 10, 10.0f)));
+    harness.frames(20);
+    draw();
+    EXPECT_RGB(pixelAtDesign({400, 500}), kRed);
+    {
+        SCOPED_TRACE("around the child the frame shows through");
+        EXPECT_RGB(pixelAtDesign({400, 560}), kGreen);
+    }
+    draw();
+    {
+        SCOPED_TRACE("a second frame of the same children");
+        EXPECT_RGB(pixelAtDesign({400, 500}), kRed);
+    }
+
+    child->setPosition({300, 400});
+    harness.frames(1);
+    draw();
+    {
+        SCOPED_TRACE("the child moved");
+        EXPECT_RGB(pixelAtDesign({300, 400}), kRed);
+    }
+    EXPECT_RGB(pixelAtDesign({400, 500}), kGreen);
+
+    child->setPicture("blue.png");
+    draw();
+    {
+        SCOPED_TRACE("the child changed picture");
+        EXPECT_RGB(pixelAtDesign({300, 400}), kBlue);
+    }
+
+    child->setOpacity(0);
+    draw();
+    {
+        SCOPED_TRACE("the child faded out");
+        EXPECT_RGB(pixelAtDesign({300, 400}), kGreen);
+    }
+    EXPECT_RGB(pixelAtDesign({100, 100}), kBlack);
+}
+
+// A picture of one see-through colour (the dimmer behind a popup) is filled in rather than read
+// pixel by pixel: it must darken what is under it as the picture itself would, at any opacity,
+// upright or turned (which draws the picture the ordinary way).
+TEST_F(SdlDrawing, AOneColourSeeThroughPictureDarkensWhatIsUnderItAsThePictureWould) {
+    struct Case {
+        int opacity;
+        float rotation;
+        int green;  // what is left of the green under it
+    };
+    const Case cases[] = {{255, 0, 255 * 115 / 255},
+                          {128, 0, 255 - 140 * 128 / 255},
+                          {255, 10, 255 * 115 / 255},
+                          {0, 0, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "opacity " << c.opacity << ", turned " << c.rotation);
+        start();
+        sprite("green.png", {400, 500})->setScale(8.0f);
+        engine::Sprite* dimmer = sprite("dim.png", {400, 500}, 1);
+        dimmer->setScale(4.0f);
+        dimmer->setOpacity(c.opacity);
+        dimmer->setRotation(c.rotation);
+        draw();
+        const Rgb under = pixelAtDesign({400, 500});
+        EXPECT_EQ(under.r, 0);
+        EXPECT_NEAR(under.g, c.green, 2);
+        EXPECT_EQ(under.b, 0);
+        EXPECT_RGB(pixelAtDesign({400, 640}), kGreen);  // outside the dimmer
+    }
 }
 
 TEST_F(SdlDrawing, InvisibleNodesAndTheirChildrenDrawNothing) {
@@ -1118,6 +1201,61 @@ TEST_F(SdlInput, EveryInputMeetsThePlatformFilterBeforeTheGame) {
 }
 
 // ---- the fixed-step clock ---------------------------------------------------------------------
+
+// ---- the CPU mesh copy behind the wave on the software renderer -----------------------------
+
+struct WarpCase {
+    const char* what;
+    float dx, dy;        // every vertex of the mesh moved by this in the destination
+    int probeX, probeY;  // a destination pixel
+    int expect;          // the source pixel it shows (y * 8 + x), or -1 for untouched
+};
+
+TEST(MeshWarp, EachPixelShowsTheSourcePixelItsTriangleMapsTo) {
+    // An 8 x 8 source numbered by position, drawn through one cell (two triangles) over it all.
+    std::vector<uint32_t> source(64);
+    for (int i = 0; i < 64; ++i) source[size_t(i)] = uint32_t(i);
+    const WarpCase cases[] = {
+        {"in place, a corner", 0, 0, 0, 0, 0},
+        {"in place, the far corner", 0, 0, 7, 7, 63},
+        {"in place, on the diagonal the triangles share", 0, 0, 4, 4, 36},
+        {"moved right and down", 3, 2, 5, 4, 2 * 8 + 2},
+        {"moved: left of the copy is untouched", 3, 2, 1, 4, -1},
+        {"moved up and left past the edge", -2, -3, 0, 0, 3 * 8 + 2},
+        {"moved off the far side: clipped", 9, 9, 0, 0, -1},
+    };
+    for (const WarpCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> out(100, 0xdeadbeef);  // 10 x 10
+        const engine::sdl::MeshVertex mesh[] = {{0 + c.dx, 0 + c.dy, 0, 0},
+                                                {8 + c.dx, 0 + c.dy, 8, 0},
+                                                {0 + c.dx, 8 + c.dy, 0, 8},
+                                                {8 + c.dx, 8 + c.dy, 8, 8}};
+        const int triangles[] = {0, 1, 3, 0, 3, 2};
+        engine::sdl::warpMesh({source.data(), 8, 8, 8}, {out.data(), 10, 10, 10}, mesh, 4,
+                              triangles, 6);
+        const uint32_t got = out[size_t(c.probeY * 10 + c.probeX)];
+        if (c.expect < 0) {
+            EXPECT_EQ(got, 0xdeadbeefu);
+        } else {
+            EXPECT_EQ(got, uint32_t(c.expect));
+        }
+    }
+}
+
+TEST(MeshWarp, ACellCoversItsPixelsWithoutGapsAndStretchesItsSource) {
+    // A 4 x 4 source stretched over 8 x 8: every destination pixel written, each source pixel
+    // twice in each direction.
+    std::vector<uint32_t> source(16);
+    for (int i = 0; i < 16; ++i) source[size_t(i)] = uint32_t(i);
+    std::vector<uint32_t> out(64, 0xdeadbeef);
+    const engine::sdl::MeshVertex mesh[] = {{0, 0, 0, 0}, {8, 0, 4, 0}, {0, 8, 0, 4}, {8, 8, 4, 4}};
+    const int triangles[] = {0, 1, 3, 0, 3, 2, 7, 8, 9};  // the last one names no vertex: skipped
+    engine::sdl::warpMesh({source.data(), 4, 4, 4}, {out.data(), 8, 8, 8}, mesh, 4, triangles, 9);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(out[size_t(y * 8 + x)], uint32_t((y / 2) * 4 + x / 2)) << x << "," << y;
+}
 
 TEST(SdlFrameClock, HandsOutWholeStepsAndDropsAStall) {
     engine::sdl::FixedStepClock clock(1.0 / 60.0, 5);

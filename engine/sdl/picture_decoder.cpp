@@ -167,6 +167,7 @@ DecodedPicture PictureDecoder::decode(const std::string& name, float scale) {
         return out;
     }
     out.opaque = isOpaque(out.surface);
+    out.uniform = isUniform(out.surface, out.colour);
     // Renderers take 32-bit pixels; converting 24-bit ones here spares the drawing thread it.
     if (out.surface->format->BytesPerPixel == 3) {
         if (SDL_Surface* wide = SDL_ConvertSurfaceFormat(out.surface, SDL_PIXELFORMAT_RGB888, 0)) {
@@ -202,6 +203,27 @@ bool PictureDecoder::isOpaque(SDL_Surface* surface) {
     if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
     if (argb != surface) SDL_FreeSurface(argb);
     return opaque;
+}
+
+bool PictureDecoder::isUniform(SDL_Surface* surface, SDL_Color& colour) {
+    if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+    SDL_Surface* argb = surface;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_HasColorKey(surface)) {
+        argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!argb) return false;
+    }
+    if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
+    const auto* pixels = static_cast<const Uint8*>(argb->pixels);
+    const Uint32 first = *reinterpret_cast<const Uint32*>(pixels);
+    bool uniform = true;
+    for (int y = 0; y < argb->h && uniform; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(pixels + size_t(y) * size_t(argb->pitch));
+        for (int x = 0; x < argb->w && uniform; ++x) uniform = row[x] == first;
+    }
+    if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+    if (argb != surface) SDL_FreeSurface(argb);
+    if (uniform) colour = {Uint8(first >> 16), Uint8(first >> 8), Uint8(first), Uint8(first >> 24)};
+    return uniform;
 }
 
 }  // namespace engine::sdl

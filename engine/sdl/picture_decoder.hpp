@@ -37,6 +37,8 @@ namespace engine::sdl {
 struct DecodedPicture {
     SDL_Surface* surface = nullptr;  // null if the file could not be decoded
     bool opaque = false;             // no pixel lets what is behind it show through
+    bool uniform = false;            // every pixel is the same colour (a dimmer, a plain card)
+    SDL_Color colour{};              // that colour, when uniform
     std::string error;               // why not, when surface is null
 };
 
@@ -58,6 +60,8 @@ class PictureDecoder {
     float scale() const { return scale_; }
 
     static DecodedPicture decode(const std::string& name, float scale = 1.0f);
+    // Whether every pixel of the surface is the same colour, and which (straight alpha).
+    static bool isUniform(SDL_Surface* surface, SDL_Color& colour);
     // Whether every pixel of the surface is fully opaque (no alpha channel, or all alpha 255).
     static bool isOpaque(SDL_Surface* surface);
     // False in a web page built without threads: request() does nothing there.

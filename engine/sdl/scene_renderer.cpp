@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <tuple>
 #include <utility>
 
 #include "engine/director.hpp"
@@ -10,6 +12,7 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/mesh_warp.hpp"
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sprite.hpp"
 #include "engine/view.hpp"
@@ -33,11 +36,16 @@ SDL_Rect roundRect(const SDL_FRect& r) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, TextureCache& textures)
-    : renderer_(renderer), textures_(textures) {}
+    : renderer_(renderer), textures_(textures) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 SceneRenderer::~SceneRenderer() {
-    for (Target& t : gridTargets_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
+    if (strip_.texture) SDL_DestroyTexture(strip_.texture);
+    for (auto* targets : {&gridTargets_, &warpTargets_})
+        for (Target& t : *targets)
+            if (t.texture) SDL_DestroyTexture(t.texture);
 }
 
 void SceneRenderer::beginFrame() {
@@ -247,11 +255,61 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
         if (std::fabs(widthPx - float(tw)) < 0.5f && std::fabs(heightPx - float(th)) < 0.5f)
             dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
     }
+    // A picture of one colour (a dimmer behind a popup) drawn upright is that colour filled in:
+    // the same pixels, without reading a texture for each of them.
+    if (SDL_Color c; upright && textures_.uniformColour(texture, c)) {
+        const Uint8 a = Uint8((unsigned(c.a) * alpha + 127) / 255);
+        if (a == 0) return;
+        if (software_ && a < 255 && drawSolidStrips(c, a, dst)) return;
+        SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
     SDL_SetTextureBlendMode(
         texture, opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, alpha);
     SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, double(angle), nullptr,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+// The software renderer fills a see-through rectangle a pixel at a time, but blends an opaque
+// picture with an overall opacity two pixels at a time: so a see-through colour is drawn as a
+// strip of that colour, opaque, copied down the rectangle at its opacity.
+bool SceneRenderer::drawSolidStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where) {
+    const SDL_Rect r = roundRect(where);
+    if (r.w <= 0 || r.h <= 0) return true;
+    if (!strip_.texture || strip_.w < r.w ||
+        std::tie(stripColour_.r, stripColour_.g, stripColour_.b) !=
+            std::tie(colour.r, colour.g, colour.b)) {
+        if (!strip_.texture || strip_.w < r.w) {
+            if (strip_.texture) SDL_DestroyTexture(strip_.texture);
+            strip_ = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_STREAMING, r.w, kStripRows),
+                      r.w, kStripRows};
+            if (!strip_.texture) return false;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(strip_.texture, nullptr, &pixels, &pitch) != 0) return false;
+        const Uint32 rgb = (Uint32(colour.r) << 16) | (Uint32(colour.g) << 8) | colour.b;
+        for (int y = 0; y < strip_.h; ++y) {
+            auto* row =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + size_t(y) * size_t(pitch));
+            std::fill(row, row + strip_.w, rgb);
+        }
+        SDL_UnlockTexture(strip_.texture);
+        stripColour_ = colour;
+        SDL_SetTextureBlendMode(strip_.texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetTextureAlphaMod(strip_.texture, alpha);
+    for (int y = r.y; y < r.y + r.h; y += kStripRows) {
+        const int rows = std::min(kStripRows, r.y + r.h - y);
+        const SDL_Rect from{0, 0, r.w, rows};
+        const SDL_Rect to{r.x, y, r.w, rows};
+        SDL_RenderCopy(renderer_, strip_.texture, &from, &to);
+    }
+    return true;
 }
 
 // Particles live in the emitter's parent space; each is a square of its size, centred on it.
@@ -289,40 +347,180 @@ void SceneRenderer::drawParticles(const Emitter& emitter, const Affine& parentWo
                        int(indices_.size()));
 }
 
-SDL_Texture* SceneRenderer::gridTarget(int depth, int w, int h) {
-    if (gridTargets_.size() <= size_t(depth)) gridTargets_.resize(size_t(depth) + 1);
-    Target& t = gridTargets_[size_t(depth)];
-    if (t.texture && t.w == w && t.h == h) return t.texture;
+// The grid's offscreen picture grows to the largest part of the frame it has had to hold and is
+// kept, so a wave that follows its content does not make a new texture every frame.
+SDL_Texture* SceneRenderer::offscreenTarget(std::vector<Target>& targets, int depth, int w, int h,
+                                            int access) {
+    if (targets.size() <= size_t(depth)) targets.resize(size_t(depth) + 1);
+    Target& t = targets[size_t(depth)];
+    if (t.texture && t.w >= w && t.h >= h) return t.texture;
     if (t.texture) SDL_DestroyTexture(t.texture);
-    t = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h), w,
-         h};
+    w = std::max(w, t.w);
+    h = std::max(h, t.h);
+    t = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, w, h), w, h};
     if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     return t.texture;
 }
 
-// The grid's children are drawn into an offscreen picture of the frame, which is then drawn
-// through the grid's mesh with every vertex moved by the wave.
+// Grows `box` (output pixels) by what a subtree may draw; false when a part of it cannot be
+// bounded (particles fly anywhere), so the whole frame has to be taken.
+bool SceneRenderer::addDrawnBounds(const Node& node, const Affine& parentWorld, Rect& box) const {
+    if (!node.isVisible()) return true;
+    if (dynamic_cast<const Emitter*>(&node) || dynamic_cast<const WaveGrid*>(&node)) return false;
+    const Affine world = parentWorld * node.nodeToParentTransform();
+    const Picture* picture = nullptr;
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node))
+        picture = sprite->picture();
+    else if (const auto* button = dynamic_cast<const ImageButton*>(&node))
+        picture = button->shownPicture();
+    if (picture && picture->size.width > 0 && picture->size.height > 0) {
+        const Rect r = (designToOutput_ * world)
+                           .applyToRect({0, 0, picture->size.width, picture->size.height});
+        if (box.size.width <= 0 || box.size.height <= 0) {
+            box = r;
+        } else {
+            const float x0 = std::min(box.minX(), r.minX()), y0 = std::min(box.minY(), r.minY());
+            const float x1 = std::max(box.maxX(), r.maxX()), y1 = std::max(box.maxY(), r.maxY());
+            box = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    for (const auto& child : node.children())
+        if (!addDrawnBounds(*child, world, box)) return false;
+    return true;
+}
+
+// Where each vertex (i, r) of the mesh cells [i0, i1] x [r0, r1] (rows from the top) lands, and
+// which pixel of the children's offscreen picture (whose corner is at left, top) it shows.
+template <class Fn>
+void SceneRenderer::forEachMeshVertex(const WaveGrid& grid, float left, float top, int r0, int r1,
+                                      int i0, int i1, Fn&& fn) const {
+    const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
+    const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
+    for (int r = r0; r <= r1; ++r) {
+        const int j = rows - r;  // the wave counts its rows from the bottom
+        for (int i = i0; i <= i1; ++i) {
+            const float x = area_.x + area_.w * float(i) / float(cols);
+            const float y = area_.y + area_.h * float(r) / float(rows);
+            const Vec2 offset = grid.vertexOffset(i, j);
+            fn(x + offset.x * unit_, y - offset.y * unit_, x - left, y - top);
+        }
+    }
+}
+
+namespace {
+
+void mix(uint64_t& h, const void* data, size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+}
+
+void mixTree(uint64_t& h, const Node& node, const Affine& parentWorld) {
+    const bool visible = node.isVisible();
+    mix(h, &visible, sizeof visible);
+    if (!visible) return;
+    const Affine world = parentWorld * node.nodeToParentTransform();
+    mix(h, &world, sizeof world);
+    const Picture* picture = nullptr;
+    int opacity = 0;
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+        picture = sprite->picture(), opacity = sprite->opacity();
+    } else if (const auto* button = dynamic_cast<const ImageButton*>(&node)) {
+        picture = button->shownPicture(), opacity = button->opacity();
+    }
+    mix(h, &picture, sizeof picture);
+    mix(h, &opacity, sizeof opacity);
+    const size_t children = node.children().size();
+    mix(h, &children, sizeof children);
+    for (const auto& child : node.children()) mixTree(h, *child, world);
+}
+
+}  // namespace
+
+// What the grid's children draw, as far as the offscreen picture is concerned: the same value
+// means the same pixels.
+uint64_t SceneRenderer::subtreeSignature(const WaveGrid& grid, const Affine& world, float left,
+                                         float top, int w, int h) const {
+    uint64_t sig = 14695981039346656037ull;
+    const float frame[] = {left, top, float(w), float(h), unit_, textures_.prescale()};
+    mix(sig, frame, sizeof frame);
+    mix(sig, &designToOutput_, sizeof designToOutput_);
+    for (const auto& child : grid.children()) mixTree(sig, *child, world);
+    return sig;
+}
+
+// The grid's children are drawn into an offscreen picture, which is then drawn through the grid's
+// mesh with every vertex moved by the wave. The mesh spans the frame, but only its cells over what
+// the children draw can show anything, so only those are drawn, and the offscreen picture holds
+// just their rectangle.
 void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
     const bool anyShown = std::any_of(grid.children().begin(), grid.children().end(),
                                       [](const auto& c) { return c->isVisible(); });
     if (!anyShown || grid.opacity() <= 0) return;
-    const int w = std::max(1, int(std::ceil(area_.w))), h = std::max(1, int(std::ceil(area_.h)));
-    SDL_Texture* target = gridTarget(gridDepth_, w, h);
+    const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
+    const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
+
+    // The cells [i0, i1) x [r0, r1) (rows counted from the top) that the content touches.
+    int i0 = 0, i1 = cols, r0 = 0, r1 = rows;
+    Rect content{};
+    bool bounded = true;
+    for (const auto& child : grid.children())
+        bounded = bounded && addDrawnBounds(*child, world, content);
+    if (bounded) {
+        if (content.size.width <= 0 || content.size.height <= 0) return;
+        const float cellW = area_.w / float(cols), cellH = area_.h / float(rows);
+        i0 = std::clamp(int(std::floor((content.minX() - area_.x) / cellW)), 0, cols);
+        i1 = std::clamp(int(std::ceil((content.maxX() - area_.x) / cellW)), 0, cols);
+        r0 = std::clamp(int(std::floor((content.minY() - area_.y) / cellH)), 0, rows);
+        r1 = std::clamp(int(std::ceil((content.maxY() - area_.y) / cellH)), 0, rows);
+        if (i0 >= i1 || r0 >= r1) return;
+    }
+    // That rectangle in the current target's pixels, widened to whole pixels.
+    const float left = std::floor(area_.x + area_.w * float(i0) / float(cols));
+    const float top = std::floor(area_.y + area_.h * float(r0) / float(rows));
+    const float right = std::ceil(area_.x + area_.w * float(i1) / float(cols));
+    const float bottom = std::ceil(area_.y + area_.h * float(r1) / float(rows));
+    const int w = std::max(1, int(right - left)), h = std::max(1, int(bottom - top));
+    SDL_Texture* target = offscreenTarget(gridTargets_, gridDepth_, w, h);
     if (!target || (!SDL_RenderTargetSupported(renderer_))) {
         visitChildren(grid, world);
         return;
+    }
+    const Target& held = gridTargets_[size_t(gridDepth_)];
+    // Two triangles a cell, its vertices numbered row by row.
+    const int across = i1 - i0 + 1;
+    meshIndices_.clear();
+    for (int r = 0; r < r1 - r0; ++r) {
+        for (int i = 0; i < i1 - i0; ++i) {
+            const int a = r * across + i, b = a + 1, c = a + across, d = c + 1;
+            for (int k : {a, b, d, a, d, c}) meshIndices_.push_back(k);
+        }
+    }
+    // On the software renderer the children's picture is kept on the CPU; while they show the
+    // same pictures in the same places it is not drawn again.
+    uint64_t drawn = 0;
+    if (software_ && gridDepth_ == 0) {
+        drawn = subtreeSignature(grid, world, left, top, w, h);
+        if (drawn == drawnSignature_ && warpWithCpu(grid, nullptr, w, h, left, top, r0, r1, i0, i1))
+            return;
     }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     const Affine savedTransform = designToOutput_;
     const SDL_FRect savedArea = area_, savedClip = clip_;
 
     SDL_SetRenderTarget(renderer_, target);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Rect used{0, 0, w, h};
+    SDL_RenderSetClipRect(renderer_, &used);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    designToOutput_.tx -= area_.x;
-    designToOutput_.ty -= area_.y;
-    area_ = {0, 0, savedArea.w, savedArea.h};
+    // One pixel more each way: linear filtering at the rectangle's edge reads it, and the texture
+    // may hold an older, bigger frame's drawing there.
+    const SDL_Rect cleared{0, 0, std::min(w + 1, held.w), std::min(h + 1, held.h)};
+    SDL_RenderSetClipRect(renderer_, &cleared);
+    SDL_RenderFillRect(renderer_, &cleared);
+    SDL_RenderSetClipRect(renderer_, &used);
+    designToOutput_.tx -= left;
+    designToOutput_.ty -= top;
+    area_ = {savedArea.x - left, savedArea.y - top, savedArea.w, savedArea.h};
     clip_ = {0, 0, float(w), float(h)};
     ++gridDepth_;
     visitChildren(grid, world);
@@ -334,31 +532,134 @@ void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
     const SDL_Rect clip = roundRect(clip_);
     SDL_RenderSetClipRect(renderer_, &clip);
 
+    if (software_) {
+        drawnSignature_ = 0;
+        if (warpWithCpu(grid, target, w, h, left, top, r0, r1, i0, i1)) {
+            if (gridDepth_ == 0) drawnSignature_ = drawn;
+            return;
+        }
+    }
+
+    const SDL_Color colour{255, 255, 255, Uint8(grid.opacity())};
+    const float texW = float(held.w), texH = float(held.h);
+    vertices_.clear();
+    forEachMeshVertex(grid, left, top, r0, r1, i0, i1, [&](float x, float y, float u, float v) {
+        vertices_.push_back({{x, y}, colour, {u / texW, v / texH}});
+    });
+    SDL_SetTextureAlphaMod(target, 255);
+    SDL_RenderGeometry(renderer_, target, vertices_.data(), int(vertices_.size()),
+                       meshIndices_.data(), int(meshIndices_.size()));
+}
+
+// The software renderer blends a textured triangle a pixel at a time, several times slower than
+// it copies. There the children's picture is read back and copied through the mesh on the CPU
+// into a picture with room for the wave's reach, which is then blended in one ordinary copy.
+// Which cells of the mesh, row by row, show nothing of the children's picture (every pixel of
+// the cell, and of a pixel's border around it, fully see-through).
+void SceneRenderer::markEmptyCells(int w, int h, float left, float top, int r0, int r1, int i0,
+                                   int i1, const WaveGrid& grid) {
     const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
     const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
-    const SDL_Color colour{255, 255, 255, Uint8(grid.opacity())};
-    const float uMax = area_.w / float(w), vMax = area_.h / float(h);
-    vertices_.clear();
-    indices_.clear();
-    for (int j = 0; j <= rows; ++j) {
-        for (int i = 0; i <= cols; ++i) {
-            const float u = float(i) / float(cols), up = float(j) / float(rows);  // j counts up
-            const Vec2 offset = grid.vertexOffset(i, j);
-            vertices_.push_back({{area_.x + u * area_.w + offset.x * unit_,
-                                  area_.y + (1 - up) * area_.h - offset.y * unit_},
-                                 colour,
-                                 {u * uMax, (1 - up) * vMax}});
+    emptyCells_.clear();
+    for (int r = r0; r < r1; ++r) {
+        const int y0 = std::max(0, int(area_.y + area_.h * float(r) / float(rows) - top) - 1);
+        const int y1 = std::min(h, int(area_.y + area_.h * float(r + 1) / float(rows) - top) + 2);
+        for (int i = i0; i < i1; ++i) {
+            const int x0 = std::max(0, int(area_.x + area_.w * float(i) / float(cols) - left) - 1);
+            const int x1 =
+                std::min(w, int(area_.x + area_.w * float(i + 1) / float(cols) - left) + 2);
+            bool empty = true;
+            for (int y = y0; y < y1 && empty; ++y) {
+                const Uint32* row = drawnPixels_.data() + size_t(y) * size_t(w);
+                for (int x = x0; x < x1 && empty; ++x) empty = (row[x] >> 24) == 0;
+            }
+            emptyCells_.push_back(empty ? 1 : 0);
         }
     }
-    for (int j = 0; j < rows; ++j) {
-        for (int i = 0; i < cols; ++i) {
-            const int a = j * (cols + 1) + i, b = a + 1, c = a + cols + 1, d = c + 1;
-            for (int k : {a, b, d, a, d, c}) indices_.push_back(k);
-        }
+}
+
+bool SceneRenderer::warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w, int h, float left,
+                                float top, int r0, int r1, int i0, int i1) {
+    const int mx = int(std::ceil(std::fabs(grid.amplitude()) * 0.5f * unit_)) + 1;
+    const int my = int(std::ceil(std::fabs(grid.amplitude()) * unit_)) + 1;
+    const int ww = w + 2 * mx, wh = h + 2 * my;
+    SDL_Texture* warped =
+        offscreenTarget(warpTargets_, gridDepth_, ww, wh, SDL_TEXTUREACCESS_STREAMING);
+    if (!warped) return false;
+
+    // Null `drawn`: the children's picture read back last time is still what they show.
+    if (drawn) {
+        if (drawnPixels_.size() < size_t(w) * size_t(h)) drawnPixels_.resize(size_t(w) * size_t(h));
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, drawn);
+        const SDL_Rect used{0, 0, w, h};
+        const bool read = SDL_RenderReadPixels(renderer_, &used, SDL_PIXELFORMAT_ARGB8888,
+                                               drawnPixels_.data(), w * 4) == 0;
+        SDL_SetRenderTarget(renderer_, previous);
+        const SDL_Rect clip = roundRect(clip_);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        if (!read) return false;
+        markEmptyCells(w, h, left, top, r0, r1, i0, i1, grid);
     }
-    SDL_SetTextureAlphaMod(target, 255);
-    SDL_RenderGeometry(renderer_, target, vertices_.data(), int(vertices_.size()), indices_.data(),
-                       int(indices_.size()));
+    // Cells with nothing in them would only copy see-through pixels over the cleared ones.
+    warpIndices_.clear();
+    for (size_t cell = 0; cell < emptyCells_.size(); ++cell)
+        if (!emptyCells_[cell])
+            warpIndices_.insert(warpIndices_.end(), meshIndices_.begin() + long(cell * 6),
+                                meshIndices_.begin() + long(cell * 6 + 6));
+
+    // The picture is cleared and blended in bands, one per row of cells, each as wide as what
+    // the cells of its row and the rows beside it (the wave moves less than a cell) can reach.
+    const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
+    const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
+    const int across = i1 - i0;
+    auto cellX = [&](int i) { return area_.x + area_.w * float(i) / float(cols) - left; };
+    auto cellY = [&](int r) { return area_.y + area_.h * float(r) / float(rows) - top; };
+    bands_.clear();
+    for (int r = r0; r < r1; ++r) {
+        int first = across, last = -1;
+        for (int rr = std::max(r0, r - 1); rr < std::min(r1, r + 2); ++rr)
+            for (int i = 0; i < across; ++i)
+                if (!emptyCells_[size_t((rr - r0) * across + i)]) {
+                    first = std::min(first, i);
+                    last = std::max(last, i);
+                }
+        if (last < 0) continue;
+        // In the warped picture's pixels, whose corner is (mx, my) up and left of the children's.
+        const int y0 = r == r0 ? 0 : int(std::floor(cellY(r))) + my;
+        const int y1 = r + 1 == r1 ? wh : int(std::floor(cellY(r + 1))) + my;
+        const int x0 = std::max(0, int(std::floor(cellX(i0 + first))) - 1);
+        const int x1 = std::min(ww, int(std::ceil(cellX(i0 + last + 1))) + 2 * mx + 1);
+        if (y1 > y0 && x1 > x0) bands_.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (bands_.empty()) return true;
+
+    void* pixels = nullptr;
+    int pitch = 0;
+    const SDL_Rect locked{0, 0, ww, wh};
+    if (SDL_LockTexture(warped, &locked, &pixels, &pitch) != 0) return false;
+    for (const SDL_Rect& band : bands_)
+        for (int y = band.y; y < band.y + band.h; ++y)
+            std::memset(
+                static_cast<Uint8*>(pixels) + size_t(y) * size_t(pitch) + size_t(band.x) * 4, 0,
+                size_t(band.w) * 4);
+    const float ox = left - float(mx), oy = top - float(my);
+    meshVertices_.clear();
+    forEachMeshVertex(grid, left, top, r0, r1, i0, i1, [&](float x, float y, float u, float v) {
+        meshVertices_.push_back({x - ox, y - oy, u, v});
+    });
+    warpMesh({drawnPixels_.data(), w, h, w}, {static_cast<Uint32*>(pixels), ww, wh, pitch / 4},
+             meshVertices_.data(), int(meshVertices_.size()), warpIndices_.data(),
+             int(warpIndices_.size()));
+    SDL_UnlockTexture(warped);
+
+    SDL_SetTextureBlendMode(warped, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(warped, Uint8(grid.opacity()));
+    for (const SDL_Rect& band : bands_) {
+        const SDL_FRect to{ox + float(band.x), oy + float(band.y), float(band.w), float(band.h)};
+        SDL_RenderCopyF(renderer_, warped, &band, &to);
+    }
+    return true;
 }
 
 }  // namespace engine::sdl

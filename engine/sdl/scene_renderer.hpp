@@ -25,10 +25,12 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "engine/geometry.hpp"
+#include "engine/sdl/mesh_warp.hpp"
 
 namespace engine {
 class Node;
@@ -82,7 +84,7 @@ class SceneRenderer {
     void drawParticles(const Emitter& emitter, const Affine& parentWorld);
     void drawWaveGrid(const WaveGrid& grid, const Affine& world);
     void visitChildren(const Node& node, const Affine& world);
-    SDL_Texture* gridTarget(int depth, int w, int h);
+    bool addDrawnBounds(const Node& node, const Affine& parentWorld, Rect& box) const;
     bool onScreen(float minX, float minY, float maxX, float maxY) const;
 
     // A frame's drawing and its turning pictures decoded ahead into textures aim to fit in this,
@@ -111,7 +113,35 @@ class SceneRenderer {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
     };
+    // Offscreen pictures kept between frames, one per depth of nested wave grids: what the
+    // grid's children draw, and (software renderer) the mesh copied before it is blended.
     std::vector<Target> gridTargets_;
+    std::vector<Target> warpTargets_;
+    SDL_Texture* offscreenTarget(std::vector<Target>& targets, int depth, int w, int h,
+                                 int access = SDL_TEXTUREACCESS_TARGET);
+    bool warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w, int h, float left, float top,
+                     int r0, int r1, int i0, int i1);
+    template <class Fn>
+    void forEachMeshVertex(const WaveGrid& grid, float left, float top, int r0, int r1, int i0,
+                           int i1, Fn&& fn) const;
+    uint64_t subtreeSignature(const WaveGrid& grid, const Affine& world, float left, float top,
+                              int w, int h) const;
+    uint64_t drawnSignature_ = 0;      // what drawnPixels_ holds; 0 for nothing
+    std::vector<Uint32> drawnPixels_;  // the grid's children, read back (software)
+    std::vector<MeshVertex> meshVertices_;
+    // The wave mesh's triangles (the children, drawn meanwhile, use indices_).
+    std::vector<int> meshIndices_;
+    std::vector<int> warpIndices_;     // those of cells that show something (software)
+    std::vector<uint8_t> emptyCells_;  // per cell of the mesh drawn, row by row (software)
+    std::vector<SDL_Rect> bands_;      // the parts of the warped picture blended (software)
+    void markEmptyCells(int w, int h, float left, float top, int r0, int r1, int i0, int i1,
+                        const WaveGrid& grid);
+    bool software_ = false;
+    // A strip of one colour, opaque, that see-through rectangles of it are copied from.
+    bool drawSolidStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
+    static constexpr int kStripRows = 64;
+    Target strip_;
+    SDL_Color stripColour_{};
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

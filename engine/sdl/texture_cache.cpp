@@ -120,15 +120,16 @@ TextureCache::Entry& TextureCache::install(const std::string& name, DecodedPictu
         if (!texture) picture.error = SDL_GetError();
         SDL_FreeSurface(picture.surface);
     }
-    return adopt(name, texture, picture.opaque, picture.error.c_str());
+    return adopt(name, texture, picture, picture.error.c_str());
 }
 
-TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* texture, bool opaque,
-                                         const char* error) {
+TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* texture,
+                                         const DecodedPicture& traits, const char* error) {
     Entry& entry = byName_[name];
     if (entry.texture) {
         // A remake replaces the texture drawn meanwhile.
         opaque_.erase(entry.texture);
+        uniform_.erase(entry.texture);
         SDL_DestroyTexture(entry.texture);
         held_ -= entry.bytes;
         entry.bytes = 0;
@@ -143,7 +144,8 @@ TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* t
         held_ += entry.bytes;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         if (linear_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        if (opaque) opaque_.insert(texture);
+        if (traits.opaque) opaque_.insert(texture);
+        if (traits.uniform) uniform_[texture] = traits.colour;
     } else {
         log("picture \"%s\" could not be decoded for drawing (%s); it is not drawn", name.c_str(),
             error);
@@ -166,7 +168,7 @@ bool TextureCache::beginStripes(const std::string& name, DecodedPicture& picture
         SDL_CreateTexture(renderer_, picture.surface->format->format, SDL_TEXTUREACCESS_STATIC,
                           picture.surface->w, picture.surface->h);
     if (!texture) return false;
-    partial_ = {name, picture.surface, picture.opaque, texture, 0};
+    partial_ = {name, picture.surface, picture.opaque, picture.uniform, picture.colour, texture, 0};
     picture = {};
     hasPartial_ = true;
     return true;
@@ -197,10 +199,16 @@ TextureCache::Entry& TextureCache::finishStripes() {
         DecodedPicture whole;
         whole.surface = p.surface;
         whole.opaque = p.opaque;
+        whole.uniform = p.uniform;
+        whole.colour = p.colour;
         return install(p.name, std::move(whole));
     }
     SDL_FreeSurface(p.surface);
-    return adopt(p.name, p.texture, p.opaque, "");
+    DecodedPicture traits;
+    traits.opaque = p.opaque;
+    traits.uniform = p.uniform;
+    traits.colour = p.colour;
+    return adopt(p.name, p.texture, traits, "");
 }
 
 SDL_Texture* TextureCache::get(const std::string& name) {
@@ -304,10 +312,18 @@ void TextureCache::trim() {
         for (auto p = byPicture_.begin(); p != byPicture_.end();)
             p = p->second == entry ? byPicture_.erase(p) : std::next(p);
         opaque_.erase(entry->texture);
+        uniform_.erase(entry->texture);
         SDL_DestroyTexture(entry->texture);
         held_ -= entry->bytes;
         byName_.erase(it);
     }
+}
+
+bool TextureCache::uniformColour(const SDL_Texture* texture, SDL_Color& colour) const {
+    const auto it = uniform_.find(texture);
+    if (it == uniform_.end()) return false;
+    colour = it->second;
+    return true;
 }
 
 }  // namespace engine::sdl

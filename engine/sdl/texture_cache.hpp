@@ -90,6 +90,9 @@ class TextureCache {
     SDL_Texture* get(const std::string& name);
     // Whether a texture from this cache is fully opaque.
     bool isOpaque(const SDL_Texture* texture) const { return opaque_.count(texture) != 0; }
+    // Whether every pixel of a texture from this cache is one colour, and which; such a picture
+    // may be drawn upright as a filled rectangle.
+    bool uniformColour(const SDL_Texture* texture, SDL_Color& colour) const;
 
     // Has the picture decoded ahead of its first drawing (with a decoder; else nothing). A
     // picture already here counts as drawn now, so it is kept.
@@ -136,6 +139,8 @@ class TextureCache {
         std::string name;
         SDL_Surface* surface = nullptr;  // the decoded pixels, freed once they are all sent
         bool opaque = false;
+        bool uniform = false;
+        SDL_Color colour{};
         SDL_Texture* texture = nullptr;
         int rowsDone = 0;
     };
@@ -147,7 +152,8 @@ class TextureCache {
     SDL_Texture* decodeNow(const std::string& name);
     DecodedPicture withFallback(const std::string& name, DecodedPicture picture);
     Entry& install(const std::string& name, DecodedPicture picture);
-    Entry& adopt(const std::string& name, SDL_Texture* texture, bool opaque, const char* error);
+    Entry& adopt(const std::string& name, SDL_Texture* texture, const DecodedPicture& traits,
+                 const char* error);
     bool canStripe(const SDL_Surface* surface) const;
     bool beginStripes(const std::string& name, DecodedPicture& picture);
     bool sendStripe(Partial& p);
@@ -161,6 +167,7 @@ class TextureCache {
     std::unordered_map<std::string, Entry> byName_;
     std::unordered_map<const Picture*, Entry*> byPicture_;
     std::unordered_set<const SDL_Texture*> opaque_;
+    std::unordered_map<const SDL_Texture*, SDL_Color> uniform_;
     std::vector<std::pair<uint64_t, const std::string*>> byAge_;  // reused by trim()
     size_t budget_;
     size_t held_ = 0;

@@ -1,0 +1,34 @@
+// MeshWarp: copies a picture through a triangle mesh, a pixel at a time, on the CPU.
+//
+// What the wave grid needs from a software renderer, which draws a textured triangle with
+// blending several times slower than it copies: each triangle of the mesh is filled in the
+// destination with the source pixels its corners map to (nearest pixel, no blending, alpha copied
+// as it is), so the result can then be blended in one ordinary copy.
+//
+//   engine::sdl::MeshVertex v[] = {{0, 0, 0, 0}, {10, 0, 10, 0}, {0, 10, 0, 10}};
+//   int tri[] = {0, 1, 2};
+//   engine::sdl::warpMesh(src, dst, v, 3, tri, 3);
+//
+// Pixels are 32-bit, pitches in pixels. Destination pixels no triangle covers are left as they
+// are. Source positions outside the source are clamped to its edge. Allocates nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace engine::sdl {
+
+struct PixelBuffer {
+    uint32_t* pixels = nullptr;
+    int w = 0, h = 0;
+    int pitch = 0;  // in pixels
+};
+
+struct MeshVertex {
+    float x, y;  // in the destination, in pixels
+    float u, v;  // in the source, in pixels
+};
+
+void warpMesh(const PixelBuffer& source, const PixelBuffer& destination, const MeshVertex* vertices,
+              int vertexCount, const int* indices, int indexCount);
+
+}  // namespace engine::sdl
