@@ -213,6 +213,94 @@ TEST(AssetPixels, FramesAndOverlaysShareTheirBaseCanvas) {
     }
 }
 
+// ---- no drawing is cut flat by its canvas ---------------------------------------------------
+
+// The sides where a picture meets its canvas edge on purpose, because another picture covers the
+// join (tools/art/edge_joins.tsv: picture, side, what covers it).
+std::set<std::string> edgeJoins() {
+    std::set<std::string> joins;
+    std::ifstream in(std::string(TINYVET_ART_DIR) + "/edge_joins.tsv");
+    EXPECT_TRUE(in.good()) << "tools/art/edge_joins.tsv is missing";
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream cols(line);
+        std::string picture, side, cover;
+        std::getline(cols, picture, '\t');
+        std::getline(cols, side, '\t');
+        std::getline(cols, cover, '\t');
+        EXPECT_TRUE(side == "top" || side == "bottom" || side == "left" || side == "right")
+            << "edge_joins.tsv: " << picture << " has no side top, bottom, left or right";
+        EXPECT_FALSE(cover.empty())
+            << "edge_joins.tsv: " << picture << " " << side << " does not say what covers the join";
+        joins.insert(picture + " " + side);
+    }
+    return joins;
+}
+
+// The longest unbroken run of opaque pixels (alpha above 32) along each side of a picture.
+struct EdgeRuns {
+    int width = 0, height = 0;
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+
+EdgeRuns edgeRuns(const std::string& file) {
+    EdgeRuns runs;
+    SDL_Surface* loaded = IMG_Load(assetPath(file).c_str());
+    if (!loaded) {
+        ADD_FAILURE() << file << ": " << IMG_GetError();
+        return runs;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* pixels = static_cast<const Uint8*>(rgba->pixels);
+    const auto opaque = [&](int x, int y) { return pixels[y * rgba->pitch + x * 4 + 3] > 32; };
+    const auto longest = [](int length, auto&& at) {
+        int best = 0, run = 0;
+        for (int i = 0; i < length; ++i) {
+            run = at(i) ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    };
+    const int w = rgba->w, h = rgba->h;
+    runs.width = w;
+    runs.height = h;
+    runs.top = longest(w, [&](int x) { return opaque(x, 0); });
+    runs.bottom = longest(w, [&](int x) { return opaque(x, h - 1); });
+    runs.left = longest(h, [&](int y) { return opaque(0, y); });
+    runs.right = longest(h, [&](int y) { return opaque(w - 1, y); });
+    SDL_FreeSurface(rgba);
+    return runs;
+}
+
+TEST(AssetPixels, NoPictureIsCutByItsCanvas) {
+    // A drawing that runs past its canvas shows a straight cut. A picture may meet its edge only
+    // where another picture covers the join; full-screen pictures fill their canvas on purpose.
+    // tools/art/check_edges.py prints the same list for a built folder.
+    const auto joins = edgeJoins();
+    for (auto list : {game::picturesLoaded(), game::particlePicturesLoaded()})
+        for (const char* name : list)
+            for (const std::string prefix : {"", "2x/"}) {
+                const EdgeRuns r = edgeRuns(prefix + name);
+                const bool fullScreen =
+                    (r.width == 768 && r.height == 1024) || (r.width == 1536 && r.height == 2048);
+                if (fullScreen) continue;
+                const struct {
+                    const char* side;
+                    int run, length;
+                } sides[] = {{"top", r.top, r.width},
+                             {"bottom", r.bottom, r.width},
+                             {"left", r.left, r.height},
+                             {"right", r.right, r.height}};
+                for (const auto& s : sides)
+                    if (s.run * 10 > s.length && !joins.count(std::string(name) + " " + s.side))
+                        ADD_FAILURE()
+                            << prefix << name << " is cut by its canvas at the " << s.side << ": "
+                            << s.run << " of " << s.length << " px opaque in a row";
+            }
+}
+
 // ---- the layout: boxes that must meet, or stay apart ----------------------------------------
 
 // A box on the design screen: a picture at a position (scaled, with an anchor), or a plain area.
