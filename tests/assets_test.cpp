@@ -301,6 +301,75 @@ TEST(AssetPixels, NoPictureIsCutByItsCanvas) {
             }
 }
 
+// The panel icons: every row of the picture table drawn by the panel-icon template.
+std::vector<std::string> panelIcons() {
+    std::vector<std::string> icons;
+    std::ifstream in(std::string(TINYVET_ART_DIR) + "/pictures.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream cols(line);
+        std::string file, w, h, templ;
+        std::getline(cols, file, '\t');
+        std::getline(cols, w, '\t');
+        std::getline(cols, h, '\t');
+        std::getline(cols, templ, '\t');
+        if (templ == "tool_icon") icons.push_back(file);
+    }
+    return icons;
+}
+
+// The centre of a picture's white ring (the box of its white pixels), in picture pixels.
+engine::Vec2 ringCentre(const std::string& file) {
+    SDL_Surface* loaded = IMG_Load(assetPath(file).c_str());
+    if (!loaded) {
+        ADD_FAILURE() << file << ": " << IMG_GetError();
+        return {};
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* pixels = static_cast<const Uint8*>(rgba->pixels);
+    int x0 = rgba->w, x1 = -1, y0 = rgba->h, y1 = -1;
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x) {
+            const Uint8* p = pixels + y * rgba->pitch + x * 4;
+            if (p[0] > 250 && p[1] > 250 && p[2] > 250 && p[3] > 250) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    SDL_FreeSurface(rgba);
+    return {(x0 + x1 + 1) * 0.5f, (y0 + y1 + 1) * 0.5f};
+}
+
+TEST(AssetPixels, EveryPanelIconIsCentredOnItsSlotOnEveryFrame) {
+    // The panel paints no slot rings of its own: each icon's badge is its slot, so it must sit on
+    // the point the level places the icon at, or the column looks crooked. The badge's centre is
+    // checked in screen pixels on the frames the art is checked on, with the picture set each
+    // frame draws (2x above 1.5 times the design height).
+    const struct {
+        int width, height;
+    } frames[] = {{768, 1024}, {1536, 2048}, {1080, 1920}, {1080, 2400}, {450, 800}};
+    const auto icons = panelIcons();
+    ASSERT_GE(icons.size(), 20u) << "the panel icons were not found in pictures.tsv";
+    for (const auto& icon : icons) {
+        const Size box = pictureSize(icon);
+        for (const auto& f : frames) {
+            const bool doubled = f.height > 1.5f * 1024;
+            const float k = doubled ? 2.0f : 1.0f;
+            const engine::Vec2 ring = ringCentre((doubled ? "2x/" : "") + icon);
+            // Screen pixels per picture pixel: the sprite is scaled by (scaleX, scaleY).
+            const float px = f.width / 768.0f / k, py = f.height / 1024.0f / k;
+            EXPECT_NEAR((ring.x - box.width * k * 0.5f) * px, 0.0f, 1.0f)
+                << icon << " on " << f.width << "x" << f.height << ": badge off its slot sideways";
+            EXPECT_NEAR((ring.y - box.height * k * 0.5f) * py, 0.0f, 1.0f)
+                << icon << " on " << f.width << "x" << f.height << ": badge off its slot upright";
+        }
+    }
+}
+
 // ---- the layout: boxes that must meet, or stay apart ----------------------------------------
 
 // A box on the design screen: a picture at a position (scaled, with an anchor), or a plain area.
