@@ -213,6 +213,163 @@ TEST(AssetPixels, FramesAndOverlaysShareTheirBaseCanvas) {
     }
 }
 
+// ---- no drawing is cut flat by its canvas ---------------------------------------------------
+
+// The sides where a picture meets its canvas edge on purpose, because another picture covers the
+// join (tools/art/edge_joins.tsv: picture, side, what covers it).
+std::set<std::string> edgeJoins() {
+    std::set<std::string> joins;
+    std::ifstream in(std::string(TINYVET_ART_DIR) + "/edge_joins.tsv");
+    EXPECT_TRUE(in.good()) << "tools/art/edge_joins.tsv is missing";
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream cols(line);
+        std::string picture, side, cover;
+        std::getline(cols, picture, '\t');
+        std::getline(cols, side, '\t');
+        std::getline(cols, cover, '\t');
+        EXPECT_TRUE(side == "top" || side == "bottom" || side == "left" || side == "right")
+            << "edge_joins.tsv: " << picture << " has no side top, bottom, left or right";
+        EXPECT_FALSE(cover.empty())
+            << "edge_joins.tsv: " << picture << " " << side << " does not say what covers the join";
+        joins.insert(picture + " " + side);
+    }
+    return joins;
+}
+
+// The longest unbroken run of opaque pixels (alpha above 32) along each side of a picture.
+struct EdgeRuns {
+    int width = 0, height = 0;
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+
+EdgeRuns edgeRuns(const std::string& file) {
+    EdgeRuns runs;
+    SDL_Surface* loaded = IMG_Load(assetPath(file).c_str());
+    if (!loaded) {
+        ADD_FAILURE() << file << ": " << IMG_GetError();
+        return runs;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* pixels = static_cast<const Uint8*>(rgba->pixels);
+    const auto opaque = [&](int x, int y) { return pixels[y * rgba->pitch + x * 4 + 3] > 32; };
+    const auto longest = [](int length, auto&& at) {
+        int best = 0, run = 0;
+        for (int i = 0; i < length; ++i) {
+            run = at(i) ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    };
+    const int w = rgba->w, h = rgba->h;
+    runs.width = w;
+    runs.height = h;
+    runs.top = longest(w, [&](int x) { return opaque(x, 0); });
+    runs.bottom = longest(w, [&](int x) { return opaque(x, h - 1); });
+    runs.left = longest(h, [&](int y) { return opaque(0, y); });
+    runs.right = longest(h, [&](int y) { return opaque(w - 1, y); });
+    SDL_FreeSurface(rgba);
+    return runs;
+}
+
+TEST(AssetPixels, NoPictureIsCutByItsCanvas) {
+    // A drawing that runs past its canvas shows a straight cut. A picture may meet its edge only
+    // where another picture covers the join; full-screen pictures fill their canvas on purpose.
+    // tools/art/check_edges.py prints the same list for a built folder.
+    const auto joins = edgeJoins();
+    for (auto list : {game::picturesLoaded(), game::particlePicturesLoaded()})
+        for (const char* name : list)
+            for (const std::string prefix : {"", "2x/"}) {
+                const EdgeRuns r = edgeRuns(prefix + name);
+                const bool fullScreen =
+                    (r.width == 768 && r.height == 1024) || (r.width == 1536 && r.height == 2048);
+                if (fullScreen) continue;
+                const struct {
+                    const char* side;
+                    int run, length;
+                } sides[] = {{"top", r.top, r.width},
+                             {"bottom", r.bottom, r.width},
+                             {"left", r.left, r.height},
+                             {"right", r.right, r.height}};
+                for (const auto& s : sides)
+                    if (s.run * 10 > s.length && !joins.count(std::string(name) + " " + s.side))
+                        ADD_FAILURE()
+                            << prefix << name << " is cut by its canvas at the " << s.side << ": "
+                            << s.run << " of " << s.length << " px opaque in a row";
+            }
+}
+
+// The panel icons: every row of the picture table drawn by the panel-icon template.
+std::vector<std::string> panelIcons() {
+    std::vector<std::string> icons;
+    std::ifstream in(std::string(TINYVET_ART_DIR) + "/pictures.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream cols(line);
+        std::string file, w, h, templ;
+        std::getline(cols, file, '\t');
+        std::getline(cols, w, '\t');
+        std::getline(cols, h, '\t');
+        std::getline(cols, templ, '\t');
+        if (templ == "tool_icon") icons.push_back(file);
+    }
+    return icons;
+}
+
+// The centre of a picture's white ring (the box of its white pixels), in picture pixels.
+engine::Vec2 ringCentre(const std::string& file) {
+    SDL_Surface* loaded = IMG_Load(assetPath(file).c_str());
+    if (!loaded) {
+        ADD_FAILURE() << file << ": " << IMG_GetError();
+        return {};
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* pixels = static_cast<const Uint8*>(rgba->pixels);
+    int x0 = rgba->w, x1 = -1, y0 = rgba->h, y1 = -1;
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x) {
+            const Uint8* p = pixels + y * rgba->pitch + x * 4;
+            if (p[0] > 250 && p[1] > 250 && p[2] > 250 && p[3] > 250) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    SDL_FreeSurface(rgba);
+    return {(x0 + x1 + 1) * 0.5f, (y0 + y1 + 1) * 0.5f};
+}
+
+TEST(AssetPixels, EveryPanelIconIsCentredOnItsSlotOnEveryFrame) {
+    // The panel paints no slot rings of its own: each icon's badge is its slot, so it must sit on
+    // the point the level places the icon at, or the column looks crooked. The badge's centre is
+    // checked in screen pixels on the frames the art is checked on, with the picture set each
+    // frame draws (2x above 1.5 times the design height).
+    const struct {
+        int width, height;
+    } frames[] = {{768, 1024}, {1536, 2048}, {1080, 1920}, {1080, 2400}, {450, 800}};
+    const auto icons = panelIcons();
+    ASSERT_GE(icons.size(), 20u) << "the panel icons were not found in pictures.tsv";
+    for (const auto& icon : icons) {
+        const Size box = pictureSize(icon);
+        for (const auto& f : frames) {
+            const bool doubled = f.height > 1.5f * 1024;
+            const float k = doubled ? 2.0f : 1.0f;
+            const engine::Vec2 ring = ringCentre((doubled ? "2x/" : "") + icon);
+            // Screen pixels per picture pixel: the sprite is scaled by (scaleX, scaleY).
+            const float px = f.width / 768.0f / k, py = f.height / 1024.0f / k;
+            EXPECT_NEAR((ring.x - box.width * k * 0.5f) * px, 0.0f, 1.0f)
+                << icon << " on " << f.width << "x" << f.height << ": badge off its slot sideways";
+            EXPECT_NEAR((ring.y - box.height * k * 0.5f) * py, 0.0f, 1.0f)
+                << icon << " on " << f.width << "x" << f.height << ": badge off its slot upright";
+        }
+    }
+}
+
 // ---- the layout: boxes that must meet, or stay apart ----------------------------------------
 
 // A box on the design screen: a picture at a position (scaled, with an anchor), or a plain area.
