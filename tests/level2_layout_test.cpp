@@ -2,11 +2,14 @@
 // scaled and whether it shows; the state a fresh level starts in; what moves from the start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/particles.hpp"
 #include "engine/scheduler.hpp"
 #include "level2_fixture.hpp"
+#include "support/drawn_box.hpp"
 
 namespace {
 
@@ -232,6 +235,107 @@ TEST_P(Level2Layout, ATouchOutsideTheFaceStartsNothing) {
     EXPECT_TRUE(t.h.logged("x==>" + std::to_string(t.lowerTartarSpot().x) + ",y==>" +
                            std::to_string(t.lowerTartarSpot().y)));
 }
+
+// ---- the art in its place: what the pictures draw, on the five frames ---------------------------
+
+class Level2Art : public ::testing::TestWithParam<engine::Size> {};
+
+std::vector<engine::Sprite*> teethOf(const LevelScreen2& L) {
+    return {L.upTooth1Cavity, L.upTooth2Bad, L.upTooth3,   L.upTooth4,   L.upTooth5,   L.upTooth6,
+            L.downTooth1,     L.downTooth2,  L.downTooth3, L.downTooth4, L.downTooth5, L.downTooth6,
+            L.downTooth7Bad,  L.downTooth8,  L.downTooth9, L.downTooth10};
+}
+
+TEST_P(Level2Art, TheOpenMouthIsSymmetricAboutItsTeethAndHoldsEachOne) {
+    Level2 t(GetParam());
+    const LevelScreen2* L = t.level;
+    const engine::Rect mouth = test::drawnBox(L->lionOpenMouth);
+    float left = 1e9f, right = -1e9f;
+    for (engine::Sprite* tooth : teethOf(*L)) {
+        const engine::Rect drawn = test::drawnBox(tooth);
+        left = std::min(left, drawn.minX());
+        right = std::max(right, drawn.maxX());
+        EXPECT_GT(drawn.minX(), mouth.minX()) << tooth->pictureName();
+        EXPECT_LT(drawn.maxX(), mouth.maxX()) << tooth->pictureName();
+        EXPECT_GT(drawn.minY(), mouth.minY()) << tooth->pictureName();
+        EXPECT_LT(drawn.maxY(), mouth.maxY()) << tooth->pictureName();
+        // Each tooth stands in the mouth: its middle is over the mouth's drawing.
+        EXPECT_TRUE(test::drawsAt(L->lionOpenMouth, {drawn.midX(), drawn.midY()}))
+            << tooth->pictureName();
+    }
+    EXPECT_NEAR(mouth.midX(), (left + right) / 2, 1.5f * L->scaleX) << "the mouth is not lopsided";
+}
+
+TEST_P(Level2Art, TheShadowLiesOnTheFloorNotOverTheLion) {
+    Level2 t(GetParam());
+    const LevelScreen2* L = t.level;
+    // The background paints the lion's left paw round (300, 140) and its belly's bottom edge at
+    // y 124; the shadow picture over them leaves them clean and darkens the floor under the paw.
+    for (Vec2 onLion :
+         {Vec2{300, 140}, Vec2{300, 116}, Vec2{260, 128}, Vec2{440, 130}, Vec2{500, 128}})
+        EXPECT_FALSE(test::drawsAt(L->lionShadow, t.at(onLion))) << onLion.x << "," << onLion.y;
+    EXPECT_TRUE(test::drawsAt(L->lionShadow, t.at({300, 104}))) << "under the paw";
+}
+
+TEST_P(Level2Art, TheNewTeethMatchTheirNeighboursAtAnySizeTheirPulseLeavesThem) {
+    Level2 t(GetParam());
+    LevelScreen2* L = t.level;
+    const struct {
+        engine::Sprite* spare;
+        engine::Sprite* neighbour;
+    } pairs[] = {{L->spareUpTooth, L->upTooth3}, {L->spareDownTooth, L->downTooth6}};
+    for (const auto& p : pairs) {
+        const engine::Rect neighbour = test::drawnBox(p.neighbour);
+        for (float pulse : {1.1f, 1.2f}) {
+            p.spare->stopAllActions();
+            p.spare->setScale(pulse * L->scaleX, pulse * L->scaleY);
+            const engine::Rect spare = test::drawnBox(p.spare);
+            SCOPED_TRACE(p.spare->pictureName() + " at " + std::to_string(pulse));
+            EXPECT_NEAR(spare.size.height / neighbour.size.height, 1.0f, 0.07f);
+            EXPECT_NEAR(spare.size.width / neighbour.size.width, 1.0f, 0.07f);
+        }
+    }
+}
+
+TEST_P(Level2Art, TheUpperNewToothOnThePlateStaysClearOfItsRim) {
+    Level2 t(GetParam());
+    LevelScreen2* L = t.level;
+    L->spareUpTooth->stopAllActions();
+    L->spareUpTooth->setScale(1.2f * L->scaleX, 1.2f * L->scaleY);
+    const engine::Rect plate = test::drawnBox(L->toothPlate);
+    const engine::Rect tooth = test::drawnBox(L->spareUpTooth);
+    // The tray's rim and its shine take its outer 18 units.
+    EXPECT_LE(tooth.maxY(), plate.maxY() - 18.0f * L->scaleY);
+    EXPECT_GE(tooth.minX(), plate.minX() + 18.0f * L->scaleX);
+    EXPECT_LE(tooth.maxX(), plate.maxX() - 18.0f * L->scaleX);
+}
+
+TEST_P(Level2Art, TheFillingCloseUpHidesTheMouthRoundItsUpperHalfAndShowsTwoStages) {
+    Level2 t(GetParam());
+    LevelScreen2* L = t.level;
+    engine::Sprite* back = L->fillingPopup1Back;
+    engine::Sprite* front = L->fillingPopup1Front;
+    const engine::Rect mouth = test::drawnBox(L->lionOpenMouth);
+    const float middle = back->position().y;
+    int shown = 0, differ = 0, inside = 0;
+    for (float x = mouth.minX(); x <= mouth.maxX(); x += 1.0f)
+        for (float y = middle; y <= mouth.maxY(); y += 1.0f)
+            if (test::drawsAt(L->lionOpenMouth, {x, y}) && !test::drawsAt(back, {x, y})) ++shown;
+    EXPECT_EQ(shown, 0) << "points of the mouth showing round the top of the close-up's circle";
+    const engine::Rect circle = test::drawnBox(back);
+    for (float x = circle.minX(); x < circle.maxX(); x += 2.0f)
+        for (float y = circle.minY(); y < circle.maxY(); y += 2.0f) {
+            if (!test::drawsAt(back, {x, y})) continue;
+            ++inside;
+            differ += test::colourUnder(back, {x, y}) != test::colourUnder(front, {x, y});
+        }
+    EXPECT_GT(differ, inside / 20) << "the mended tooth looks unlike the one with the hole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Level2Art,
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1536, 2048},
+                                           engine::Size{1080, 1920}, engine::Size{450, 800},
+                                           engine::Size{1080, 2400}));
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level2Layout,
                          ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920}));

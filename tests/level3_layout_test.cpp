@@ -2,6 +2,7 @@
 // scaled and whether it shows; the state a fresh level starts in; what moves from the start.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/scheduler.hpp"
 #include "game/levels/tool_kit.hpp"
 #include "level3_fixture.hpp"
+#include "support/drawn_box.hpp"
 
 namespace {
 
@@ -229,6 +231,97 @@ TEST_P(Level3Layout, ATouchOutsideEveryToolStartsNothing) {
     EXPECT_TRUE(t.h.logged("x==>" + std::to_string(t.at({300, 200}).x) + ",y==>" +
                            std::to_string(t.at({300, 200}).y)));
 }
+
+// ---- the art in its place: what the pictures draw, on the five frames ---------------------------
+
+// The frames the game is tried on, with the drops and water marks that cannot sit on the snake
+// there: the snake keeps scale 1 on every frame while their places scale with the frame's width,
+// so on frames wider than the narrowest phone the outermost ones lie beyond the coil.
+struct ArtFrame {
+    engine::Size px;
+    std::set<int> dropsBeyond;
+    std::set<int> marksBeyond;
+};
+const ArtFrame kArtFrames[] = {
+    {{768, 1024}, {0, 3, 7}, {4}}, {{1536, 2048}, {0, 3, 7}, {4}}, {{1080, 1920}, {7}, {4}},
+    {{450, 800}, {7}, {4}},        {{1080, 2400}, {}, {}},
+};
+
+void PrintTo(const ArtFrame& f, std::ostream* os) {
+    *os << f.px.width << "x" << f.px.height;
+}
+
+class Level3Art : public ::testing::TestWithParam<ArtFrame> {};
+
+TEST_P(Level3Art, TheGrownSnakeShowsWholeBetweenThePanelAndTheRightEdge) {
+    Level3 t(GetParam().px);
+    LevelScreen3* L = t.level;
+    t.hatch();
+    ASSERT_FLOAT_EQ(L->snake->scaleX(), 1.0f) << "grown to scale 1 whatever the frame";
+    const engine::Rect drawn = test::drawnBox(L->snake);
+    const engine::Size visible = engine::director().visibleSize();
+    EXPECT_GE(drawn.minX(), L->toolPanel->boundingBox().maxX()) << "not under the panel";
+    EXPECT_LE(drawn.maxX(), visible.width) << "not off the right edge";
+    EXPECT_GE(drawn.minY(), 0.0f);
+    // The settings button (80 units tall) stands at (694, 812).
+    EXPECT_LE(drawn.maxY(), t.at({694, 812 - 40}).y) << "under the settings button";
+}
+
+TEST_P(Level3Art, TheDropsAndWaterMarksSitOnTheSnakesBody) {
+    const ArtFrame& frame = GetParam();
+    Level3 t(frame.px);
+    LevelScreen3* L = t.level;
+    t.hatch();
+    for (int d = 0; d < 11; ++d)
+        EXPECT_EQ(test::drawsAt(L->snake, L->drops[d]->position()), !frame.dropsBeyond.count(d))
+            << "drop " << d;
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(test::drawsAt(L->snake, L->waterMark(n)->position()), !frame.marksBeyond.count(n))
+            << "water mark " << n;
+}
+
+TEST_P(Level3Art, TheShellDishRestsOnTheCoil) {
+    Level3 t(GetParam().px);
+    LevelScreen3* L = t.level;
+    t.hatch();
+    L->tweezersPlate->setPosition(L->plateRest());
+    const engine::Rect dish = test::drawnBox(L->tweezersPlate);
+    // Its whole bottom edge, shadow included, lies on the snake: nothing hangs in the air.
+    for (float f : {0.2f, 0.5f, 0.8f}) {
+        const Vec2 under{dish.minX() + f * dish.size.width, dish.minY() + 1.0f};
+        EXPECT_TRUE(test::drawsAt(L->snake, under)) << f << " along the dish";
+    }
+}
+
+TEST_P(Level3Art, TheHammerSitsOnItsSlotUnderThePanelsTopRimEvenAtItsPulsesPeak) {
+    Level3 t(GetParam().px);
+    LevelScreen3* L = t.level;
+    const engine::Rect panel = L->toolPanel->boundingBox();
+    EXPECT_NEAR(test::drawnBox(L->hammer).midX(), panel.midX(), 2.0f * L->scaleX)
+        << "its badge on the slot, like every tool";
+    t.h.advance(0.3);
+    ASSERT_NEAR(L->hammer->scaleY(), 1.1f * L->scaleY, 1e-4);
+    const engine::Rect pulsed = test::drawnBox(L->hammer);
+    // The panel's top rim is the first 16 units of its picture.
+    EXPECT_LE(pulsed.maxY(), panel.maxY() - 16.0f * L->scaleY);
+    EXPECT_GE(pulsed.minX(), panel.minX());
+    EXPECT_LE(pulsed.maxX(), panel.maxX());
+}
+
+TEST_P(Level3Art, TheHammerOverTheEggIsABigOneHangingAboveIt) {
+    Level3 t(GetParam().px);
+    LevelScreen3* L = t.level;
+    t.tapHammer();
+    t.h.advance(1.0);
+    const engine::Rect hammer = test::drawnBox(L->hammer);
+    const engine::Rect egg = test::drawnBox(L->egg);
+    EXPECT_GE(hammer.size.width, 0.35f * egg.size.width);
+    EXPECT_GE(hammer.minY(), egg.maxY() - 10.0f) << "above the egg's top";
+    EXPECT_GE(hammer.minX(), egg.minX());
+    EXPECT_LE(hammer.maxX(), egg.maxX());
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Level3Art, ::testing::ValuesIn(kArtFrames));
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level3Layout,
                          ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920}));
