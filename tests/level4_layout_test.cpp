@@ -1,12 +1,16 @@
 // Level 4 as it is built: every sprite of the scene in creation order, where it stands, how it is
-// scaled and whether it shows; the state a fresh level starts in; what moves from the start.
+// scaled and whether it shows; the state a fresh level starts in; what moves from the start; and
+// what the child sees of the pictures: the germs, pieces and picked splinters inside their cards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/particles.hpp"
 #include "engine/scheduler.hpp"
 #include "level4_fixture.hpp"
+#include "support/picture_pixels.hpp"
 
 namespace {
 
@@ -233,5 +237,145 @@ TEST_P(Level4Layout, ATouchOutsideEveryToolStartsNothing) {
 INSTANTIATE_TEST_SUITE_P(Frames, Level4Layout,
                          ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920}),
                          test::FrameName());
+
+// ---- what the child sees in the close-ups ---------------------------------------------------
+
+// A close-up card's inside: its picture is clipped 10 units in from every side, inside the frame.
+constexpr float kCardFrame = 10;
+
+engine::Rect cardInside(const Sprite* card, const test::PicturePixels& picture) {
+    const float halfW = (float(picture.width) / 2 - kCardFrame) * card->scaleX();
+    const float halfH = (float(picture.height) / 2 - kCardFrame) * card->scaleY();
+    return engine::Rect(card->position().x - halfW, card->position().y - halfH, 2 * halfW,
+                        2 * halfH);
+}
+
+bool holds(const engine::Rect& outer, const engine::Rect& inner) {
+    constexpr float kSlack = 0.01f;
+    return inner.minX() >= outer.minX() - kSlack && inner.maxX() <= outer.maxX() + kSlack &&
+           inner.minY() >= outer.minY() - kSlack && inner.maxY() <= outer.maxY() + kSlack;
+}
+
+std::string describe(const engine::Rect& r) {
+    return "(" + std::to_string(r.minX()) + ".." + std::to_string(r.maxX()) + ", " +
+           std::to_string(r.minY()) + ".." + std::to_string(r.maxY()) + ")";
+}
+
+class Level4Pictures : public ::testing::TestWithParam<engine::Size> {};
+
+TEST_P(Level4Pictures, TheGermsAndTheirSplashesStayInsideTheThroatCloseUpAllAlongTheirPaths) {
+    Level4 t(GetParam());
+    LevelScreen4* L = t.level;
+    const auto card = test::PicturePixels::load("L4_03_popup_bg.png");
+    const engine::Rect inside = cardInside(L->drierPopupBack, card);
+    std::vector<test::PicturePixels> germs, splashes;
+    for (int k = 1; k <= 5; ++k) {
+        germs.push_back(test::PicturePixels::load(L->germ(k)->pictureName()));
+        splashes.push_back(test::PicturePixels::load(L->germSplash(k)->pictureName()));
+    }
+    // The longest path takes 7.5 s; walk a little more than one round of every path.
+    for (int step = 0; step <= 170; ++step) {
+        for (int k = 1; k <= 5; ++k) {
+            SCOPED_TRACE("germ " + std::to_string(k) + " at " + std::to_string(step * 0.05) + " s");
+            const Sprite* germ = L->germ(k);
+            const engine::Rect drawn =
+                test::drawnRect(germs[k - 1], germ->position(), germ->scaleX(), germ->scaleY());
+            ASSERT_TRUE(holds(inside, drawn))
+                << "germ " << describe(drawn) << " outside the card's inside " << describe(inside);
+            const Sprite* splash = L->germSplash(k);
+            const engine::Rect flash = test::drawnRect(splashes[k - 1], splash->position(),
+                                                       splash->scaleX(), splash->scaleY());
+            ASSERT_TRUE(holds(inside, flash))
+                << "splash " << describe(flash) << " outside " << describe(inside);
+        }
+        t.h.advance(0.05);
+    }
+}
+
+TEST_P(Level4Pictures, EveryPieceOfTheThreeCloseUpsShowsInsideItsCard) {
+    Level4 t(GetParam());
+    LevelScreen4* L = t.level;
+    struct Card {
+        Sprite* back;
+        Sprite* (LevelScreen4::*piece)(int) const;
+        int pieces;
+    };
+    const Card cards[] = {{L->magnetPopupBack, &LevelScreen4::magnetDirt, 5},
+                          {L->removerPopupBack, &LevelScreen4::removerDirt, 9},
+                          {L->tweezersPopupBack, &LevelScreen4::tweezersDirt, 6}};
+    for (const Card& c : cards) {
+        const engine::Rect inside =
+            cardInside(c.back, test::PicturePixels::load(c.back->pictureName()));
+        for (int k = 1; k <= c.pieces; ++k) {
+            const Sprite* piece = (L->*c.piece)(k);
+            SCOPED_TRACE(piece->pictureName());
+            const engine::Rect drawn =
+                test::drawnRect(test::PicturePixels::load(piece->pictureName()), piece->position(),
+                                piece->scaleX(), piece->scaleY());
+            EXPECT_TRUE(holds(inside, drawn)) << describe(drawn) << " outside " << describe(inside)
+                                              << " of " << c.back->pictureName();
+        }
+    }
+}
+
+TEST_P(Level4Pictures, ThePickedSplintersLieOnTheDishNotAcrossTheRumpsOutline) {
+    Level4 t(GetParam());
+    LevelScreen4* L = t.level;
+    t.playToTweezers();
+    t.pick({1, 2, 3, 4, 5, 6});
+    t.h.advance(0.6);  // each has shrunk to its half size
+    // The steel dish of the rump card: x 149 to 289, y 498 to 542 from its top left.
+    const Sprite* card = L->tweezersPopupBack;
+    const auto picture = test::PicturePixels::load(card->pictureName());
+    const float left = card->position().x + (149 - float(picture.width) / 2) * card->scaleX();
+    const float right = card->position().x + (289 - float(picture.width) / 2) * card->scaleX();
+    const float top = card->position().y + (float(picture.height) / 2 - 498) * card->scaleY();
+    const float bottom = card->position().y + (float(picture.height) / 2 - 542) * card->scaleY();
+    const engine::Rect dish(left, bottom, right - left, top - bottom);
+    for (int k = 1; k <= 6; ++k) {
+        const Sprite* piece = L->tweezersDirt(k);
+        SCOPED_TRACE(k);
+        ASSERT_EQ(L->tweezersDirtPicked[k - 1], 1);
+        const engine::Rect drawn =
+            test::drawnRect(test::PicturePixels::load(piece->pictureName()), piece->position(),
+                            piece->scaleX(), piece->scaleY());
+        EXPECT_TRUE(holds(dish, drawn)) << describe(drawn) << " off the dish " << describe(dish);
+    }
+    // The dish itself is drawn there: its middle is steel, not skin.
+    const int mx = 219, my = 514;
+    EXPECT_GT(picture.at(mx, my, 2), 200) << "the dish's steel (bluish grey) at its middle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Level4Pictures,
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1536, 2048},
+                                           engine::Size{1080, 1920}, engine::Size{1080, 2400},
+                                           engine::Size{450, 800}),
+                         test::FrameName());
+
+// Every close-up card of the pig and the owl keeps its frame whole: nothing of its zoomed
+// picture is painted over the frame's outline on any side.
+TEST(Level4Pictures, EveryCloseUpCardsFrameIsUnbrokenOnEverySide) {
+    for (const char* name :
+         {"L4_01_popup.png", "L4_02_popup_bg.png", "L4_03_popup_bg.png", "L5_01_eye_popup.png"}) {
+        SCOPED_TRACE(name);
+        const auto p = test::PicturePixels::load(name);
+        ASSERT_GT(p.width, 80);
+        // The outline runs 1 to 10 units in; its middle, 4 in, is the palette's outline colour
+        // (#4a2f27) all along each straight side.
+        auto isOutline = [&](int x, int y) {
+            return std::abs(p.at(x, y, 0) - 0x4a) < 12 && std::abs(p.at(x, y, 1) - 0x2f) < 12 &&
+                   std::abs(p.at(x, y, 2) - 0x27) < 12 && p.alpha(x, y) == 255;
+        };
+        int broken = 0;
+        for (int x = 40; x < p.width - 40; ++x)
+            broken += !isOutline(x, 4) + !isOutline(x, p.height - 5);
+        for (int y = 40; y < p.height - 40; ++y)
+            broken += !isOutline(4, y) + !isOutline(p.width - 5, y);
+        EXPECT_EQ(broken, 0);
+        // Outside the frame the canvas is clear, so the card is not cut by its canvas either.
+        EXPECT_EQ(p.alpha(0, p.height / 2), 0);
+        EXPECT_EQ(p.alpha(p.width / 2, 0), 0);
+    }
+}
 
 }  // namespace
