@@ -1,14 +1,18 @@
 // Level 5 as it is built: every sprite of the scene in creation order, where it stands, how it is
 // scaled, how opaque it is and whether it shows; the state a fresh level starts in; what moves
-// from the start; the settings column of the last level (no next button).
+// from the start; the settings column of the last level (no next button); and what the child sees
+// of the owl: its dirt and twigs on its feathers, sore eyes that the treatment makes clear.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/director.hpp"
 #include "engine/particles.hpp"
 #include "engine/scheduler.hpp"
 #include "level5_fixture.hpp"
+#include "support/picture_pixels.hpp"
 
 namespace {
 
@@ -209,5 +213,94 @@ TEST_P(Level5Layout, ATouchOutsideEveryToolStartsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level5Layout,
                          ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920}));
+
+// ---- what the child sees of the owl ---------------------------------------------------------
+
+// A layer point in a sprite's picture, in pixels from the picture's top left.
+Vec2 inPicture(const Sprite* s, const test::PicturePixels& p, Vec2 layerPoint) {
+    return {(layerPoint.x - s->position().x) / s->scaleX() + float(p.width) / 2,
+            float(p.height) / 2 - (layerPoint.y - s->position().y) / s->scaleY()};
+}
+
+bool isPaletteColour(const test::PicturePixels& p, int x, int y, int r, int g, int b) {
+    return p.alpha(x, y) == 255 && std::abs(p.at(x, y, 0) - r) < 10 &&
+           std::abs(p.at(x, y, 1) - g) < 10 && std::abs(p.at(x, y, 2) - b) < 10;
+}
+
+class Level5Pictures : public ::testing::TestWithParam<engine::Size> {};
+
+TEST_P(Level5Pictures, EveryDirtPatchAndTwigSitsOnTheOwlNotInTheAirBesideIt) {
+    Level5 t(GetParam());
+    LevelScreen5* L = t.level;
+    const auto owl = test::PicturePixels::load("L5_owl.png");
+    std::vector<Sprite*> pieces{L->bodyDirt1, L->bodyDirt2, L->bodyDirt3,   L->bodyDirt4,
+                                L->bodyDirt5, L->bodyDirt6, L->eyeDirtLeft, L->eyeDirtRight};
+    for (int k = 1; k <= 3; ++k) pieces.push_back(L->debris(k));
+    for (const Sprite* piece : pieces) {
+        const Vec2 p = inPicture(L->owl, owl, piece->position());
+        SCOPED_TRACE(piece->pictureName() + " at " + std::to_string(p.x) + ", " +
+                     std::to_string(p.y) + " of the owl");
+        EXPECT_TRUE(owl.opaque(int(p.x), int(p.y))) << "its layout point is on the owl";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Level5Pictures,
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1536, 2048},
+                                           engine::Size{1080, 1920}, engine::Size{1080, 2400},
+                                           engine::Size{450, 800}),
+                         test::FrameName());
+
+// The eyes tell the story: sore, red-rimmed eyes of the owl's own at the start; the clean eyes
+// that fade in over them after the drops are clear (white, no red) and hide the sore ones wholly;
+// so do the new eyes after the laser.
+TEST(Level5Pictures, TheOwlsEyesAreSoreAtTheStartAndClearOnceTreated) {
+    Level5 t;
+    LevelScreen5* L = t.level;
+    const auto owl = test::PicturePixels::load("L5_owl.png");
+    const auto clean = test::PicturePixels::load("L5_clean_eyes_01.png");
+    const auto fresh = test::PicturePixels::load("L5_new-eyes.png");
+    constexpr int kRedR = 0xff, kRedG = 0x6b, kRedB = 0x6b;  // the palette's red
+    constexpr int kEyeRadius = 64;                           // the sore eye's drawing
+    for (int eyeX : {80, 240}) {
+        SCOPED_TRACE(eyeX == 80 ? "left eye" : "right eye");
+        // The eye's centre on the layer, then in the owl's picture.
+        const Vec2 centre{L->cleanEyes->position().x + (float(eyeX) - 160) * L->cleanEyes->scaleX(),
+                          L->cleanEyes->position().y};
+        const Vec2 onOwl = inPicture(L->owl, owl, centre);
+        int soreRed = 0, cleanRed = 0, cleanWhite = 0, freshRed = 0, uncovered = 0;
+        for (int dy = -kEyeRadius; dy <= kEyeRadius; ++dy)
+            for (int dx = -kEyeRadius; dx <= kEyeRadius; ++dx) {
+                if (dx * dx + dy * dy > kEyeRadius * kEyeRadius) continue;
+                soreRed +=
+                    isPaletteColour(owl, int(onOwl.x) + dx, int(onOwl.y) + dy, kRedR, kRedG, kRedB);
+                const int x = eyeX + dx, y = 80 + dy;
+                uncovered += clean.alpha(x, y) < 255;
+                uncovered += fresh.alpha(x, y) < 255;
+                cleanRed += isPaletteColour(clean, x, y, kRedR, kRedG, kRedB);
+                freshRed += isPaletteColour(fresh, x, y, kRedR, kRedG, kRedB);
+                cleanWhite += isPaletteColour(clean, x, y, 0xff, 0xff, 0xff);
+            }
+        EXPECT_GT(soreRed, 2000) << "the owl's own eye is rimmed red";
+        EXPECT_EQ(uncovered, 0) << "the treated eyes hide the sore eye wholly";
+        EXPECT_EQ(cleanRed, 0) << "no red in the clean eye";
+        EXPECT_EQ(freshRed, 0) << "no red in the new eye";
+        EXPECT_GT(cleanWhite, 3000) << "the clean eye is wide open and white";
+    }
+}
+
+// In the laser close-up the eye's white keeps clear of the card's sides: along the eye's middle
+// row, the first and last 20 units inside the frame are feathers, not white.
+TEST(Level5Pictures, TheLaserCloseUpsEyeWhiteIsWholeInsideTheCard) {
+    const auto p = test::PicturePixels::load("L5_01_eye_popup.png");
+    const int row = 280;
+    int whiteNearSides = 0, white = 0;
+    for (int x = 0; x < p.width; ++x) {
+        const bool isWhite = isPaletteColour(p, x, row, 0xff, 0xff, 0xff);
+        white += isWhite;
+        if (x < 30 || x >= p.width - 30) whiteNearSides += isWhite;
+    }
+    EXPECT_EQ(whiteNearSides, 0);
+    EXPECT_GT(white, 40) << "the white shows on both sides of the iris";
+}
 
 }  // namespace
