@@ -3,14 +3,13 @@
 // what the child sees of the pictures: the germs, pieces and picked splinters inside their cards.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/particles.hpp"
 #include "engine/scheduler.hpp"
 #include "level4_fixture.hpp"
-#include "support/picture_pixels.hpp"
+#include "support/drawn_box.hpp"
 
 namespace {
 
@@ -243,11 +242,11 @@ INSTANTIATE_TEST_SUITE_P(Frames, Level4Layout,
 // A close-up card's inside: its picture is clipped 10 units in from every side, inside the frame.
 constexpr float kCardFrame = 10;
 
-engine::Rect cardInside(const Sprite* card, const test::PicturePixels& picture) {
-    const float halfW = (float(picture.width) / 2 - kCardFrame) * card->scaleX();
-    const float halfH = (float(picture.height) / 2 - kCardFrame) * card->scaleY();
-    return engine::Rect(card->position().x - halfW, card->position().y - halfH, 2 * halfW,
-                        2 * halfH);
+engine::Rect cardInside(const Sprite* card) {
+    const engine::Rect box = card->boundingBox();
+    const float inX = kCardFrame * card->scaleX(), inY = kCardFrame * card->scaleY();
+    return engine::Rect(box.minX() + inX, box.minY() + inY, box.size.width - 2 * inX,
+                        box.size.height - 2 * inY);
 }
 
 bool holds(const engine::Rect& outer, const engine::Rect& inner) {
@@ -266,25 +265,15 @@ class Level4Pictures : public ::testing::TestWithParam<engine::Size> {};
 TEST_P(Level4Pictures, TheGermsAndTheirSplashesStayInsideTheThroatCloseUpAllAlongTheirPaths) {
     Level4 t(GetParam());
     LevelScreen4* L = t.level;
-    const auto card = test::PicturePixels::load("L4_03_popup_bg.png");
-    const engine::Rect inside = cardInside(L->drierPopupBack, card);
-    std::vector<test::PicturePixels> germs, splashes;
-    for (int k = 1; k <= 5; ++k) {
-        germs.push_back(test::PicturePixels::load(L->germ(k)->pictureName()));
-        splashes.push_back(test::PicturePixels::load(L->germSplash(k)->pictureName()));
-    }
+    const engine::Rect inside = cardInside(L->drierPopupBack);
     // The longest path takes 7.5 s; walk a little more than one round of every path.
     for (int step = 0; step <= 170; ++step) {
         for (int k = 1; k <= 5; ++k) {
             SCOPED_TRACE("germ " + std::to_string(k) + " at " + std::to_string(step * 0.05) + " s");
-            const Sprite* germ = L->germ(k);
-            const engine::Rect drawn =
-                test::drawnRect(germs[k - 1], germ->position(), germ->scaleX(), germ->scaleY());
-            ASSERT_TRUE(holds(inside, drawn))
-                << "germ " << describe(drawn) << " outside the card's inside " << describe(inside);
-            const Sprite* splash = L->germSplash(k);
-            const engine::Rect flash = test::drawnRect(splashes[k - 1], splash->position(),
-                                                       splash->scaleX(), splash->scaleY());
+            const engine::Rect germ = test::drawnBox(L->germ(k));
+            ASSERT_TRUE(holds(inside, germ))
+                << "germ " << describe(germ) << " outside the card's inside " << describe(inside);
+            const engine::Rect flash = test::drawnBox(L->germSplash(k));
             ASSERT_TRUE(holds(inside, flash))
                 << "splash " << describe(flash) << " outside " << describe(inside);
         }
@@ -304,14 +293,11 @@ TEST_P(Level4Pictures, EveryPieceOfTheThreeCloseUpsShowsInsideItsCard) {
                           {L->removerPopupBack, &LevelScreen4::removerDirt, 9},
                           {L->tweezersPopupBack, &LevelScreen4::tweezersDirt, 6}};
     for (const Card& c : cards) {
-        const engine::Rect inside =
-            cardInside(c.back, test::PicturePixels::load(c.back->pictureName()));
+        const engine::Rect inside = cardInside(c.back);
         for (int k = 1; k <= c.pieces; ++k) {
             const Sprite* piece = (L->*c.piece)(k);
             SCOPED_TRACE(piece->pictureName());
-            const engine::Rect drawn =
-                test::drawnRect(test::PicturePixels::load(piece->pictureName()), piece->position(),
-                                piece->scaleX(), piece->scaleY());
+            const engine::Rect drawn = test::drawnBox(piece);
             EXPECT_TRUE(holds(inside, drawn)) << describe(drawn) << " outside " << describe(inside)
                                               << " of " << c.back->pictureName();
         }
@@ -326,24 +312,18 @@ TEST_P(Level4Pictures, ThePickedSplintersLieOnTheDishNotAcrossTheRumpsOutline) {
     t.h.advance(0.6);  // each has shrunk to its half size
     // The steel dish of the rump card: x 149 to 289, y 498 to 542 from its top left.
     const Sprite* card = L->tweezersPopupBack;
-    const auto picture = test::PicturePixels::load(card->pictureName());
-    const float left = card->position().x + (149 - float(picture.width) / 2) * card->scaleX();
-    const float right = card->position().x + (289 - float(picture.width) / 2) * card->scaleX();
-    const float top = card->position().y + (float(picture.height) / 2 - 498) * card->scaleY();
-    const float bottom = card->position().y + (float(picture.height) / 2 - 542) * card->scaleY();
-    const engine::Rect dish(left, bottom, right - left, top - bottom);
+    const engine::Rect box = card->boundingBox();
+    const engine::Rect dish(box.minX() + 149 * card->scaleX(), box.maxY() - 542 * card->scaleY(),
+                            140 * card->scaleX(), 44 * card->scaleY());
     for (int k = 1; k <= 6; ++k) {
-        const Sprite* piece = L->tweezersDirt(k);
         SCOPED_TRACE(k);
         ASSERT_EQ(L->tweezersDirtPicked[k - 1], 1);
-        const engine::Rect drawn =
-            test::drawnRect(test::PicturePixels::load(piece->pictureName()), piece->position(),
-                            piece->scaleX(), piece->scaleY());
+        const engine::Rect drawn = test::drawnBox(L->tweezersDirt(k));
         EXPECT_TRUE(holds(dish, drawn)) << describe(drawn) << " off the dish " << describe(dish);
     }
-    // The dish itself is drawn there: its middle is steel, not skin.
-    const int mx = 219, my = 514;
-    EXPECT_GT(picture.at(mx, my, 2), 200) << "the dish's steel (bluish grey) at its middle";
+    // The dish itself is drawn there: its middle is bluish steel, not pink skin.
+    const uint32_t steel = test::colourUnder(card, {dish.midX(), dish.midY()});
+    EXPECT_GT(int(steel >> 8 & 0xff), int(steel >> 24 & 0xff)) << "more blue than red";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level4Pictures,
@@ -353,28 +333,25 @@ INSTANTIATE_TEST_SUITE_P(Frames, Level4Pictures,
                          test::FrameName());
 
 // Every close-up card of the pig and the owl keeps its frame whole: nothing of its zoomed
-// picture is painted over the frame's outline on any side.
+// picture is painted over the frame's outline on any side, and outside the frame the canvas is
+// clear, so the card is not cut by its canvas either.
 TEST(Level4Pictures, EveryCloseUpCardsFrameIsUnbrokenOnEverySide) {
     for (const char* name :
          {"L4_01_popup.png", "L4_02_popup_bg.png", "L4_03_popup_bg.png", "L5_01_eye_popup.png"}) {
         SCOPED_TRACE(name);
-        const auto p = test::PicturePixels::load(name);
+        const test::AlphaMap& p = test::alphaMapOf(name);
         ASSERT_GT(p.width, 80);
-        // The outline runs 1 to 10 units in; its middle, 4 in, is the palette's outline colour
-        // (#4a2f27) all along each straight side.
-        auto isOutline = [&](int x, int y) {
-            return std::abs(p.at(x, y, 0) - 0x4a) < 12 && std::abs(p.at(x, y, 1) - 0x2f) < 12 &&
-                   std::abs(p.at(x, y, 2) - 0x27) < 12 && p.alpha(x, y) == 255;
-        };
+        // The outline runs 1 to 10 units in; 4 in, it is the palette's outline colour (#4a2f27)
+        // all along each straight side.
+        auto isOutline = [&](int x, int y) { return p.colourAt(x, y) == 0x4a2f27ffu; };
         int broken = 0;
         for (int x = 40; x < p.width - 40; ++x)
             broken += !isOutline(x, 4) + !isOutline(x, p.height - 5);
         for (int y = 40; y < p.height - 40; ++y)
             broken += !isOutline(4, y) + !isOutline(p.width - 5, y);
         EXPECT_EQ(broken, 0);
-        // Outside the frame the canvas is clear, so the card is not cut by its canvas either.
-        EXPECT_EQ(p.alpha(0, p.height / 2), 0);
-        EXPECT_EQ(p.alpha(p.width / 2, 0), 0);
+        EXPECT_EQ(p.at(0, p.height / 2), 0);
+        EXPECT_EQ(p.at(p.width / 2, 0), 0);
     }
 }
 

@@ -4,7 +4,7 @@
 // of the owl: its dirt and twigs on its feathers, sore eyes that the treatment makes clear.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +12,7 @@
 #include "engine/particles.hpp"
 #include "engine/scheduler.hpp"
 #include "level5_fixture.hpp"
-#include "support/picture_pixels.hpp"
+#include "support/drawn_box.hpp"
 
 namespace {
 
@@ -216,31 +216,22 @@ INSTANTIATE_TEST_SUITE_P(Frames, Level5Layout,
 
 // ---- what the child sees of the owl ---------------------------------------------------------
 
-// A layer point in a sprite's picture, in pixels from the picture's top left.
-Vec2 inPicture(const Sprite* s, const test::PicturePixels& p, Vec2 layerPoint) {
-    return {(layerPoint.x - s->position().x) / s->scaleX() + float(p.width) / 2,
-            float(p.height) / 2 - (layerPoint.y - s->position().y) / s->scaleY()};
-}
-
-bool isPaletteColour(const test::PicturePixels& p, int x, int y, int r, int g, int b) {
-    return p.alpha(x, y) == 255 && std::abs(p.at(x, y, 0) - r) < 10 &&
-           std::abs(p.at(x, y, 1) - g) < 10 && std::abs(p.at(x, y, 2) - b) < 10;
-}
+constexpr uint32_t kRed = 0xff6b6bff;  // the palette's red, fully opaque
+constexpr uint32_t kWhite = 0xffffffffu;
 
 class Level5Pictures : public ::testing::TestWithParam<engine::Size> {};
 
 TEST_P(Level5Pictures, EveryDirtPatchAndTwigSitsOnTheOwlNotInTheAirBesideIt) {
     Level5 t(GetParam());
     LevelScreen5* L = t.level;
-    const auto owl = test::PicturePixels::load("L5_owl.png");
     std::vector<Sprite*> pieces{L->bodyDirt1, L->bodyDirt2, L->bodyDirt3,   L->bodyDirt4,
                                 L->bodyDirt5, L->bodyDirt6, L->eyeDirtLeft, L->eyeDirtRight};
     for (int k = 1; k <= 3; ++k) pieces.push_back(L->debris(k));
     for (const Sprite* piece : pieces) {
-        const Vec2 p = inPicture(L->owl, owl, piece->position());
-        SCOPED_TRACE(piece->pictureName() + " at " + std::to_string(p.x) + ", " +
-                     std::to_string(p.y) + " of the owl");
-        EXPECT_TRUE(owl.opaque(int(p.x), int(p.y))) << "its layout point is on the owl";
+        const auto [x, y] = test::pixelUnder(L->owl, piece->position());
+        SCOPED_TRACE(piece->pictureName() + " at " + std::to_string(x) + ", " + std::to_string(y) +
+                     " of the owl");
+        EXPECT_TRUE(test::drawsAt(L->owl, piece->position())) << "its layout point is on the owl";
     }
 }
 
@@ -256,29 +247,28 @@ INSTANTIATE_TEST_SUITE_P(Frames, Level5Pictures,
 TEST(Level5Pictures, TheOwlsEyesAreSoreAtTheStartAndClearOnceTreated) {
     Level5 t;
     LevelScreen5* L = t.level;
-    const auto owl = test::PicturePixels::load("L5_owl.png");
-    const auto clean = test::PicturePixels::load("L5_clean_eyes_01.png");
-    const auto fresh = test::PicturePixels::load("L5_new-eyes.png");
-    constexpr int kRedR = 0xff, kRedG = 0x6b, kRedB = 0x6b;  // the palette's red
-    constexpr int kEyeRadius = 64;                           // the sore eye's drawing
+    const test::AlphaMap& clean = test::alphaMapOf("L5_clean_eyes_01.png");
+    const test::AlphaMap& fresh = test::alphaMapOf("L5_new-eyes.png");
+    constexpr int kEyeRadius = 64;  // the sore eye's drawing, around each eye's centre
     for (int eyeX : {80, 240}) {
         SCOPED_TRACE(eyeX == 80 ? "left eye" : "right eye");
-        // The eye's centre on the layer, then in the owl's picture.
-        const Vec2 centre{L->cleanEyes->position().x + (float(eyeX) - 160) * L->cleanEyes->scaleX(),
-                          L->cleanEyes->position().y};
-        const Vec2 onOwl = inPicture(L->owl, owl, centre);
+        // The eye's centre in the eyes pictures (x 80 or 240, y 80) and on the layer.
+        const engine::Rect eyes = L->cleanEyes->boundingBox();
+        const float unitX = eyes.size.width / float(clean.width);
+        const float unitY = eyes.size.height / float(clean.height);
         int soreRed = 0, cleanRed = 0, cleanWhite = 0, freshRed = 0, uncovered = 0;
         for (int dy = -kEyeRadius; dy <= kEyeRadius; ++dy)
             for (int dx = -kEyeRadius; dx <= kEyeRadius; ++dx) {
                 if (dx * dx + dy * dy > kEyeRadius * kEyeRadius) continue;
-                soreRed +=
-                    isPaletteColour(owl, int(onOwl.x) + dx, int(onOwl.y) + dy, kRedR, kRedG, kRedB);
                 const int x = eyeX + dx, y = 80 + dy;
-                uncovered += clean.alpha(x, y) < 255;
-                uncovered += fresh.alpha(x, y) < 255;
-                cleanRed += isPaletteColour(clean, x, y, kRedR, kRedG, kRedB);
-                freshRed += isPaletteColour(fresh, x, y, kRedR, kRedG, kRedB);
-                cleanWhite += isPaletteColour(clean, x, y, 0xff, 0xff, 0xff);
+                const engine::Vec2 onLayer{eyes.minX() + (float(x) + 0.5f) * unitX,
+                                           eyes.maxY() - (float(y) + 0.5f) * unitY};
+                soreRed += test::colourUnder(L->owl, onLayer) == kRed;
+                uncovered += clean.at(x, y) < 255;
+                uncovered += fresh.at(x, y) < 255;
+                cleanRed += clean.colourAt(x, y) == kRed;
+                freshRed += fresh.colourAt(x, y) == kRed;
+                cleanWhite += clean.colourAt(x, y) == kWhite;
             }
         EXPECT_GT(soreRed, 2000) << "the owl's own eye is rimmed red";
         EXPECT_EQ(uncovered, 0) << "the treated eyes hide the sore eye wholly";
@@ -289,13 +279,13 @@ TEST(Level5Pictures, TheOwlsEyesAreSoreAtTheStartAndClearOnceTreated) {
 }
 
 // In the laser close-up the eye's white keeps clear of the card's sides: along the eye's middle
-// row, the first and last 20 units inside the frame are feathers, not white.
+// row, the first and last 30 units of the card are frame and feathers, not white.
 TEST(Level5Pictures, TheLaserCloseUpsEyeWhiteIsWholeInsideTheCard) {
-    const auto p = test::PicturePixels::load("L5_01_eye_popup.png");
+    const test::AlphaMap& p = test::alphaMapOf("L5_01_eye_popup.png");
     const int row = 280;
     int whiteNearSides = 0, white = 0;
     for (int x = 0; x < p.width; ++x) {
-        const bool isWhite = isPaletteColour(p, x, row, 0xff, 0xff, 0xff);
+        const bool isWhite = p.colourAt(x, row) == kWhite;
         white += isWhite;
         if (x < 30 || x >= p.width - 30) whiteNearSides += isWhite;
     }

@@ -1,4 +1,4 @@
-# Level tests that look at the pixels of the built pictures (support/picture_pixels.hpp) decode
+# Level tests that look at the pixels of the built pictures (support/drawn_box.hpp) decode
 # them the way the game's SDL backend does.
 foreach(target level4_layout_test level5_layout_test)
   if(TARGET ${target})
