@@ -1,12 +1,15 @@
 // Level 4 as it is built: every sprite of the scene in creation order, where it stands, how it is
-// scaled and whether it shows; the state a fresh level starts in; what moves from the start.
+// scaled and whether it shows; the state a fresh level starts in; what moves from the start; and
+// what the child sees of the pictures: the germs, pieces and picked splinters inside their cards.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/particles.hpp"
 #include "engine/scheduler.hpp"
 #include "level4_fixture.hpp"
+#include "support/drawn_box.hpp"
 
 namespace {
 
@@ -233,5 +236,123 @@ TEST_P(Level4Layout, ATouchOutsideEveryToolStartsNothing) {
 INSTANTIATE_TEST_SUITE_P(Frames, Level4Layout,
                          ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920}),
                          test::FrameName());
+
+// ---- what the child sees in the close-ups ---------------------------------------------------
+
+// A close-up card's inside: its picture is clipped 10 units in from every side, inside the frame.
+constexpr float kCardFrame = 10;
+
+engine::Rect cardInside(const Sprite* card) {
+    const engine::Rect box = card->boundingBox();
+    const float inX = kCardFrame * card->scaleX(), inY = kCardFrame * card->scaleY();
+    return engine::Rect(box.minX() + inX, box.minY() + inY, box.size.width - 2 * inX,
+                        box.size.height - 2 * inY);
+}
+
+bool holds(const engine::Rect& outer, const engine::Rect& inner) {
+    constexpr float kSlack = 0.01f;
+    return inner.minX() >= outer.minX() - kSlack && inner.maxX() <= outer.maxX() + kSlack &&
+           inner.minY() >= outer.minY() - kSlack && inner.maxY() <= outer.maxY() + kSlack;
+}
+
+std::string describe(const engine::Rect& r) {
+    return "(" + std::to_string(r.minX()) + ".." + std::to_string(r.maxX()) + ", " +
+           std::to_string(r.minY()) + ".." + std::to_string(r.maxY()) + ")";
+}
+
+class Level4Pictures : public ::testing::TestWithParam<engine::Size> {};
+
+TEST_P(Level4Pictures, TheGermsAndTheirSplashesStayInsideTheThroatCloseUpAllAlongTheirPaths) {
+    Level4 t(GetParam());
+    LevelScreen4* L = t.level;
+    const engine::Rect inside = cardInside(L->drierPopupBack);
+    // The longest path takes 7.5 s; walk a little more than one round of every path.
+    for (int step = 0; step <= 170; ++step) {
+        for (int k = 1; k <= 5; ++k) {
+            SCOPED_TRACE("germ " + std::to_string(k) + " at " + std::to_string(step * 0.05) + " s");
+            const engine::Rect germ = test::drawnBox(L->germ(k));
+            ASSERT_TRUE(holds(inside, germ))
+                << "germ " << describe(germ) << " outside the card's inside " << describe(inside);
+            const engine::Rect flash = test::drawnBox(L->germSplash(k));
+            ASSERT_TRUE(holds(inside, flash))
+                << "splash " << describe(flash) << " outside " << describe(inside);
+        }
+        t.h.advance(0.05);
+    }
+}
+
+TEST_P(Level4Pictures, EveryPieceOfTheThreeCloseUpsShowsInsideItsCard) {
+    Level4 t(GetParam());
+    LevelScreen4* L = t.level;
+    struct Card {
+        Sprite* back;
+        Sprite* (LevelScreen4::*piece)(int) const;
+        int pieces;
+    };
+    const Card cards[] = {{L->magnetPopupBack, &LevelScreen4::magnetDirt, 5},
+                          {L->removerPopupBack, &LevelScreen4::removerDirt, 9},
+                          {L->tweezersPopupBack, &LevelScreen4::tweezersDirt, 6}};
+    for (const Card& c : cards) {
+        const engine::Rect inside = cardInside(c.back);
+        for (int k = 1; k <= c.pieces; ++k) {
+            const Sprite* piece = (L->*c.piece)(k);
+            SCOPED_TRACE(piece->pictureName());
+            const engine::Rect drawn = test::drawnBox(piece);
+            EXPECT_TRUE(holds(inside, drawn)) << describe(drawn) << " outside " << describe(inside)
+                                              << " of " << c.back->pictureName();
+        }
+    }
+}
+
+TEST_P(Level4Pictures, ThePickedSplintersLieOnTheDishNotAcrossTheRumpsOutline) {
+    Level4 t(GetParam());
+    LevelScreen4* L = t.level;
+    t.playToTweezers();
+    t.pick({1, 2, 3, 4, 5, 6});
+    t.h.advance(0.6);  // each has shrunk to its half size
+    // The steel dish of the rump card: x 149 to 289, y 498 to 542 from its top left.
+    const Sprite* card = L->tweezersPopupBack;
+    const engine::Rect box = card->boundingBox();
+    const engine::Rect dish(box.minX() + 149 * card->scaleX(), box.maxY() - 542 * card->scaleY(),
+                            140 * card->scaleX(), 44 * card->scaleY());
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(L->tweezersDirtPicked[k - 1], 1);
+        const engine::Rect drawn = test::drawnBox(L->tweezersDirt(k));
+        EXPECT_TRUE(holds(dish, drawn)) << describe(drawn) << " off the dish " << describe(dish);
+    }
+    // The dish itself is drawn there: its middle is bluish steel, not pink skin.
+    const uint32_t steel = test::colourUnder(card, {dish.midX(), dish.midY()});
+    EXPECT_GT(int(steel >> 8 & 0xff), int(steel >> 24 & 0xff)) << "more blue than red";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Level4Pictures,
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1536, 2048},
+                                           engine::Size{1080, 1920}, engine::Size{1080, 2400},
+                                           engine::Size{450, 800}),
+                         test::FrameName());
+
+// Every close-up card of the pig and the owl keeps its frame whole: nothing of its zoomed
+// picture is painted over the frame's outline on any side, and outside the frame the canvas is
+// clear, so the card is not cut by its canvas either.
+TEST(Level4Pictures, EveryCloseUpCardsFrameIsUnbrokenOnEverySide) {
+    for (const char* name :
+         {"L4_01_popup.png", "L4_02_popup_bg.png", "L4_03_popup_bg.png", "L5_01_eye_popup.png"}) {
+        SCOPED_TRACE(name);
+        const test::AlphaMap& p = test::alphaMapOf(name);
+        ASSERT_GT(p.width, 80);
+        // The outline runs 1 to 10 units in; 4 in, it is the palette's outline colour (#4a2f27)
+        // all along each straight side.
+        auto isOutline = [&](int x, int y) { return p.colourAt(x, y) == 0x4a2f27ffu; };
+        int broken = 0;
+        for (int x = 40; x < p.width - 40; ++x)
+            broken += !isOutline(x, 4) + !isOutline(x, p.height - 5);
+        for (int y = 40; y < p.height - 40; ++y)
+            broken += !isOutline(4, y) + !isOutline(p.width - 5, y);
+        EXPECT_EQ(broken, 0);
+        EXPECT_EQ(p.at(0, p.height / 2), 0);
+        EXPECT_EQ(p.at(p.width / 2, 0), 0);
+    }
+}
 
 }  // namespace

@@ -1,14 +1,18 @@
 // Level 5 as it is built: every sprite of the scene in creation order, where it stands, how it is
 // scaled, how opaque it is and whether it shows; the state a fresh level starts in; what moves
-// from the start; the settings column of the last level (no next button).
+// from the start; the settings column of the last level (no next button); and what the child sees
+// of the owl: its dirt and twigs on its feathers, sore eyes that the treatment makes clear.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/director.hpp"
 #include "engine/particles.hpp"
 #include "engine/scheduler.hpp"
 #include "level5_fixture.hpp"
+#include "support/drawn_box.hpp"
 
 namespace {
 
@@ -209,5 +213,84 @@ TEST_P(Level5Layout, ATouchOutsideEveryToolStartsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level5Layout,
                          ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920}));
+
+// ---- what the child sees of the owl ---------------------------------------------------------
+
+constexpr uint32_t kRed = 0xff6b6bff;  // the palette's red, fully opaque
+constexpr uint32_t kWhite = 0xffffffffu;
+
+class Level5Pictures : public ::testing::TestWithParam<engine::Size> {};
+
+TEST_P(Level5Pictures, EveryDirtPatchAndTwigSitsOnTheOwlNotInTheAirBesideIt) {
+    Level5 t(GetParam());
+    LevelScreen5* L = t.level;
+    std::vector<Sprite*> pieces{L->bodyDirt1, L->bodyDirt2, L->bodyDirt3,   L->bodyDirt4,
+                                L->bodyDirt5, L->bodyDirt6, L->eyeDirtLeft, L->eyeDirtRight};
+    for (int k = 1; k <= 3; ++k) pieces.push_back(L->debris(k));
+    for (const Sprite* piece : pieces) {
+        const auto [x, y] = test::pixelUnder(L->owl, piece->position());
+        SCOPED_TRACE(piece->pictureName() + " at " + std::to_string(x) + ", " + std::to_string(y) +
+                     " of the owl");
+        EXPECT_TRUE(test::drawsAt(L->owl, piece->position())) << "its layout point is on the owl";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Level5Pictures,
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1536, 2048},
+                                           engine::Size{1080, 1920}, engine::Size{1080, 2400},
+                                           engine::Size{450, 800}),
+                         test::FrameName());
+
+// The eyes tell the story: sore, red-rimmed eyes of the owl's own at the start; the clean eyes
+// that fade in over them after the drops are clear (white, no red) and hide the sore ones wholly;
+// so do the new eyes after the laser.
+TEST(Level5Pictures, TheOwlsEyesAreSoreAtTheStartAndClearOnceTreated) {
+    Level5 t;
+    LevelScreen5* L = t.level;
+    const test::AlphaMap& clean = test::alphaMapOf("L5_clean_eyes_01.png");
+    const test::AlphaMap& fresh = test::alphaMapOf("L5_new-eyes.png");
+    constexpr int kEyeRadius = 64;  // the sore eye's drawing, around each eye's centre
+    for (int eyeX : {80, 240}) {
+        SCOPED_TRACE(eyeX == 80 ? "left eye" : "right eye");
+        // The eye's centre in the eyes pictures (x 80 or 240, y 80) and on the layer.
+        const engine::Rect eyes = L->cleanEyes->boundingBox();
+        const float unitX = eyes.size.width / float(clean.width);
+        const float unitY = eyes.size.height / float(clean.height);
+        int soreRed = 0, cleanRed = 0, cleanWhite = 0, freshRed = 0, uncovered = 0;
+        for (int dy = -kEyeRadius; dy <= kEyeRadius; ++dy)
+            for (int dx = -kEyeRadius; dx <= kEyeRadius; ++dx) {
+                if (dx * dx + dy * dy > kEyeRadius * kEyeRadius) continue;
+                const int x = eyeX + dx, y = 80 + dy;
+                const engine::Vec2 onLayer{eyes.minX() + (float(x) + 0.5f) * unitX,
+                                           eyes.maxY() - (float(y) + 0.5f) * unitY};
+                soreRed += test::colourUnder(L->owl, onLayer) == kRed;
+                uncovered += clean.at(x, y) < 255;
+                uncovered += fresh.at(x, y) < 255;
+                cleanRed += clean.colourAt(x, y) == kRed;
+                freshRed += fresh.colourAt(x, y) == kRed;
+                cleanWhite += clean.colourAt(x, y) == kWhite;
+            }
+        EXPECT_GT(soreRed, 2000) << "the owl's own eye is rimmed red";
+        EXPECT_EQ(uncovered, 0) << "the treated eyes hide the sore eye wholly";
+        EXPECT_EQ(cleanRed, 0) << "no red in the clean eye";
+        EXPECT_EQ(freshRed, 0) << "no red in the new eye";
+        EXPECT_GT(cleanWhite, 3000) << "the clean eye is wide open and white";
+    }
+}
+
+// In the laser close-up the eye's white keeps clear of the card's sides: along the eye's middle
+// row, the first and last 30 units of the card are frame and feathers, not white.
+TEST(Level5Pictures, TheLaserCloseUpsEyeWhiteIsWholeInsideTheCard) {
+    const test::AlphaMap& p = test::alphaMapOf("L5_01_eye_popup.png");
+    const int row = 280;
+    int whiteNearSides = 0, white = 0;
+    for (int x = 0; x < p.width; ++x) {
+        const bool isWhite = p.colourAt(x, row) == kWhite;
+        white += isWhite;
+        if (x < 30 || x >= p.width - 30) whiteNearSides += isWhite;
+    }
+    EXPECT_EQ(whiteNearSides, 0);
+    EXPECT_GT(white, 40) << "the white shows on both sides of the iris";
+}
 
 }  // namespace
