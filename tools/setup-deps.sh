@@ -8,6 +8,8 @@ TINYVET_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpugixml-dev libcli11-dev
   openjdk-17-jdk-headless
   librsvg2-bin sox libsox-fmt-mp3 lame python3
+  # the sounds: scores played offline with a General MIDI SoundFont, levels measured by ffmpeg
+  fluidsynth fluid-soundfont-gm abcmidi ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   # the web page: the compiler, the tools that unpack Debian's SDL sources, the browser tests
   emscripten dpkg-dev ninja-build chromium python3-pil
