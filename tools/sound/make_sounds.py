@@ -213,7 +213,8 @@ def fanfare(tmp: Scratch) -> list[float]:
 
 
 def pick(tmp: Scratch) -> list[float]:
-    tink = trim_start(render_score(tmp, "pick"))
+    # The triangle's top partials (over 11 kHz) only make it harsh.
+    tink = sox_apply(tmp, trim_start(render_score(tmp, "pick")), "lowpass", "11000")
     # The tips' tiny click under the ring: a few milliseconds of bright noise.
     tick = sox_make(tmp, 0.006, "whitenoise", "highpass", "3000", "fade", "p", "0", "0.006",
                     "0.005")
@@ -228,12 +229,12 @@ def water_drop(tmp: Scratch) -> list[float]:
     count = int(0.25 * RATE)
     out = [0.0] * count
     phase = 0.0
-    for i in range(int(0.2 * RATE)):
+    for i in range(count):
         t = i / RATE
-        f = 480.0 * (2000.0 / 480.0) ** min(1.0, t / 0.06)  # the bubble's rising chirp
+        f = 480.0 * (2600.0 / 480.0) ** min(1.0, t / 0.09)  # the bubble's rising chirp
         phase += 2 * math.pi * f / RATE
         attack = min(1.0, t / 0.0015)
-        out[i] = math.sin(phase) * attack * math.exp(-t / 0.02)
+        out[i] = math.sin(phase) * attack * math.exp(-t / 0.018)
     splash = sox_make(tmp, 0.02, "pinknoise", "lowpass", "1800", "fade", "p", "0.001", "0.02",
                       "0.018")
     out = mix((1.0, out), (0.35, fit(splash, count)))
@@ -304,7 +305,7 @@ class Sound:
 SOUNDS = [
     Sound("news_intro.mp3", title_tune, "music",
           "title tune: marimba, glockenspiel, nylon guitar, bass, kick/stick/shaker (title_tune.abc)"),
-    Sound("Button Tap.wav", water_drop, "once", "water drop: rising sine chirp + soft splash"),
+    Sound("Button Tap.wav", water_drop, "once", "water drop: sine chirping up 480-2600 Hz as it dies, soft splash"),
     Sound("Click_1.mp3", click, "once", "low wood block, low-passed (click.abc)"),
     Sound("Bell.mp3", bell, "once", "glockenspiel G6-C7 over celesta (bell.abc)"),
     Sound("Level_Finish.mp3", fanfare, "once",
@@ -366,15 +367,16 @@ def measure(tmp: Scratch, samples: list[float], kind: str) -> Loudness:
 
 def set_level(tmp: Scratch, sound: Sound, samples: list[float]) -> list[float]:
     """Scales a sound to its loudness target. Where its true peak would then pass PEAK_AIM, a
-    soft limiter trims the peaks and the level is set again, until both hold."""
-    ceiling = 10 ** ((PEAK_AIM - 0.3) / 20)
+    soft limiter trims the peaks (deeper by as much as the true peaks stand above the sample
+    peaks) and the level is set again, until both hold."""
     for _ in range(8):
         loud = measure(tmp, samples, sound.kind)
         gain_db = sound.target - loud.level(sound.kind)
         samples = [v * 10 ** (gain_db / 20) for v in samples]
         if loud.true_peak + gain_db <= PEAK_AIM:
             return samples
-        samples = limit(samples, ceiling)
+        ceiling_db = PEAK_AIM - 0.3 - max(0.0, loud.true_peak - loud.peak)
+        samples = limit(samples, 10 ** (ceiling_db / 20))
     return samples
 
 
