@@ -38,6 +38,7 @@ import subprocess
 import sys
 import tempfile
 from dataclasses import dataclass
+from typing import Callable
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -198,10 +199,31 @@ def title_tune(tmp: Scratch) -> list[float]:
     return fold_loop(render_score(tmp, "title_tune"), int(round(TUNE_SECONDS * RATE)))
 
 
+def peak_one(samples: list[float]) -> list[float]:
+    top = max(1e-9, max(abs(v) for v in samples))
+    return [v / top for v in samples]
+
+
+def tone(count: int, f0: float, f1: float, glide: float, decay: float) -> list[float]:
+    """A struck tone: a sine gliding from f0 to f1 over `glide` seconds (exponentially), with a
+    1.5 ms attack and an exponential decay of time constant `decay`."""
+    out = [0.0] * count
+    phase = 0.0
+    for i in range(count):
+        t = i / RATE
+        phase += 2 * math.pi * f0 * (f1 / f0) ** min(1.0, t / glide) / RATE
+        out[i] = math.sin(phase) * min(1.0, t / 0.0015) * math.exp(-t / decay)
+    return out
+
+
 def click(tmp: Scratch) -> list[float]:
-    hit = trim_start(render_score(tmp, "click"))
-    return fade_out(sox_apply(tmp, fit(hit, int(0.2 * RATE)), "lowpass", "2400", "lowpass",
-                              "3200"), 0.08)
+    """A soft, warm click: the knock of a low wood block, softened by a low-pass, over the round
+    body of a small mallet on wood (a tone falling from 330 to 240 Hz)."""
+    count = int(0.2 * RATE)
+    knock = sox_apply(tmp, fit(trim_start(render_score(tmp, "click")), count), "lowpass",
+                      "2400", "lowpass", "3200")
+    body = tone(count, 330.0, 240.0, 0.05, 0.045)
+    return fade_out(mix((0.5, peak_one(knock)), (1.0, body)), 0.08)
 
 
 def bell(tmp: Scratch) -> list[float]:
@@ -213,13 +235,13 @@ def fanfare(tmp: Scratch) -> list[float]:
 
 
 def pick(tmp: Scratch) -> list[float]:
-    # The triangle's top partials (over 11 kHz) only make it harsh.
-    tink = sox_apply(tmp, trim_start(render_score(tmp, "pick")), "lowpass", "11000")
+    # The triangle's top partials (over about 10 kHz) only make it harsh.
+    tink = sox_apply(tmp, trim_start(render_score(tmp, "pick")), "sinc", "-10500")
     # The tips' tiny click under the ring: a few milliseconds of bright noise.
     tick = sox_make(tmp, 0.006, "whitenoise", "highpass", "3000", "fade", "p", "0", "0.006",
                     "0.005")
     count = int(0.3 * RATE)
-    return fade_out(mix((1.0, fit(tink, count)), (0.25, fit(tick, count))), 0.1)
+    return fade_out(mix((1.0, peak_one(fit(tink, count))), (0.1, fit(tick, count))), 0.1)
 
 
 def water_drop(tmp: Scratch) -> list[float]:
@@ -227,14 +249,7 @@ def water_drop(tmp: Scratch) -> list[float]:
     makes closes ("plip"), with a soft impact under it; then silence, so that the dropper, which
     loops this, drips four times a second."""
     count = int(0.25 * RATE)
-    out = [0.0] * count
-    phase = 0.0
-    for i in range(count):
-        t = i / RATE
-        f = 480.0 * (2600.0 / 480.0) ** min(1.0, t / 0.09)  # the bubble's rising chirp
-        phase += 2 * math.pi * f / RATE
-        attack = min(1.0, t / 0.0015)
-        out[i] = math.sin(phase) * attack * math.exp(-t / 0.018)
+    out = tone(count, 480.0, 2600.0, 0.1, 0.03)  # the bubble's rising chirp
     splash = sox_make(tmp, 0.02, "pinknoise", "lowpass", "1800", "fade", "p", "0.001", "0.02",
                       "0.018")
     out = mix((1.0, out), (0.35, fit(splash, count)))
@@ -293,26 +308,24 @@ def shower(tmp: Scratch) -> list[float]:
 @dataclass
 class Sound:
     file: str
-    make: object
+    make: Callable[[Scratch], list[float]]
     kind: str  # "music" (looped, integrated loudness), "loop" (3 s windows), "once" (400 ms)
-    what: str
 
     @property
     def target(self) -> float:
         return EFFECT_LUFS - MUSIC_STEP if self.kind == "music" else EFFECT_LUFS
 
 
+# What each sound is made of is told in its function and in assets/README.md.
 SOUNDS = [
-    Sound("news_intro.mp3", title_tune, "music",
-          "title tune: marimba, glockenspiel, nylon guitar, bass, kick/stick/shaker (title_tune.abc)"),
-    Sound("Button Tap.wav", water_drop, "once", "water drop: sine chirping up 480-2600 Hz as it dies, soft splash"),
-    Sound("Click_1.mp3", click, "once", "low wood block, low-passed (click.abc)"),
-    Sound("Bell.mp3", bell, "once", "glockenspiel G6-C7 over celesta (bell.abc)"),
-    Sound("Level_Finish.mp3", fanfare, "once",
-          "trumpet, brass chords, glockenspiel run, timpani (fanfare.abc)"),
-    Sound("Mask.mp3", scrub, "loop", "brush strokes: two bands of pink noise, 4 strokes/s"),
-    Sound("Shower.mp3", shower, "loop", "spray: white hiss, pink rush, 140 drop ticks"),
-    Sound("Twizzer.mp3", pick, "once", "mute triangle twice + tiny noise click (pick.abc)"),
+    Sound("news_intro.mp3", title_tune, "music"),
+    Sound("Button Tap.wav", water_drop, "once"),
+    Sound("Click_1.mp3", click, "once"),
+    Sound("Bell.mp3", bell, "once"),
+    Sound("Level_Finish.mp3", fanfare, "once"),
+    Sound("Mask.mp3", scrub, "loop"),
+    Sound("Shower.mp3", shower, "loop"),
+    Sound("Twizzer.mp3", pick, "once"),
 ]
 SOUND_FILES = [s.file for s in SOUNDS]
 
@@ -344,8 +357,8 @@ def measure(tmp: Scratch, samples: list[float], kind: str) -> Loudness:
     path = tmp.path("meter")
     played = as_played(samples, kind)
     write_raw(path, played)
-    text = run("ffmpeg", "-nostdin", "-y", "-v", "error", *["-f", "f32le", "-ar", str(RATE), "-ac", "1"],
-               "-i", str(path), "-af",
+    text = run("ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "f32le", "-ar", str(RATE),
+               "-ac", "1", "-i", str(path), "-af",
                "ebur128=metadata=1:peak=true,ametadata=mode=print:file=-", "-f", "null", "-")
     m = s = i = tp = -120.0
     t = 0.0
@@ -381,17 +394,18 @@ def set_level(tmp: Scratch, sound: Sound, samples: list[float]) -> list[float]:
 
 
 def limit(samples: list[float], ceiling: float) -> list[float]:
-    """Soft peak limiter: gain follows the peak envelope (2 ms attack with look-ahead, 60 ms
-    release) so nothing passes the ceiling."""
+    """Soft peak limiter: gain follows the peak envelope (1 ms attack with look-ahead, 10 ms
+    release, so it shaves attacks rather than turning the whole sound down) so nothing passes the
+    ceiling."""
     count = len(samples)
-    look = int(0.002 * RATE)
+    look = int(0.001 * RATE)
     need = [1.0] * count
     for i, v in enumerate(samples):
         if abs(v) > ceiling:
             need[i] = ceiling / abs(v)
     gain = [1.0] * count
     g = 1.0
-    release = math.exp(-1.0 / (0.06 * RATE))
+    release = math.exp(-1.0 / (0.01 * RATE))
     for i in range(count - 1, -1, -1):  # look-ahead: reach each dip before its peak arrives
         g = min(need[i], 1.0 - (1.0 - g) * math.exp(-1.0 / look))
         gain[i] = g
@@ -440,8 +454,9 @@ def table(tmp: Scratch, folder: Path) -> list[str]:
         ok = abs(level - sound.target) <= TOLERANCE and loud.true_peak <= PEAK_LIMIT
         cols = " ".join(f"{v:7.1f}" if v > -70 else f"{'-':>7}"
                         for v in (loud.momentary, loud.short_term, loud.integrated, level))
-        print(f"{sound.file:18} {sound.kind:5} {len(samples) / RATE:6.2f} {cols} {sound.target:7.1f} "
-              f"{loud.true_peak:6.1f} {loud.peak:6.1f}{'' if ok else '  <- off target'}")
+        mark = "" if ok else "  <- off target"
+        print(f"{sound.file:18} {sound.kind:5} {len(samples) / RATE:6.2f} {cols} "
+              f"{sound.target:7.1f} {loud.true_peak:6.1f} {loud.peak:6.1f}{mark}")
         if not ok:
             bad.append(sound.file)
     return bad
