@@ -14,8 +14,9 @@ stops the build.
 
 Loops are made circular before encoding: the title tune is played once and what rings on past
 its end is folded back onto its start; noise loops are crossfaded into themselves. The desktop
-game decodes MP3 with libmpg123, which honours lame's gapless tag, so a loop comes back exactly
-as it was written.
+game decodes MP3 with libmpg123, which honours lame's gapless tag, and the browser build's
+SDL_mixer is patched to do the same with dr_mp3 (tools/web/), so a loop comes back exactly as it
+was written.
 
 Everything is repeatable: sox runs with -R (fixed noise seeds), Python's noise uses fixed seeds,
 FluidSynth renders offline, and no tool writes a date. `--compare DIR` makes the sounds afresh
@@ -38,8 +39,8 @@ import subprocess
 import sys
 import tempfile
 from dataclasses import dataclass
-from typing import Callable
 from pathlib import Path
+from typing import Callable
 
 HERE = Path(__file__).resolve().parent
 RATE = 44100
