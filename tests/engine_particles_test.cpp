@@ -8,6 +8,7 @@
 #include "engine/action.hpp"
 #include "engine/particles.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/temp_folder.hpp"
 
 using engine::Rect;
 using engine::Vec2;
@@ -43,20 +44,12 @@ const char* kForever =
 class Particles : public EngineTest {
   protected:
     Particles() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("engine_particles_" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
         previousRoot_ = engine::assetRoot();
         engine::setAssetRoot(folder_.string());
         write("burst.plist", plist(kBurst));
         write("forever.plist", plist(kForever));
     }
-    ~Particles() override {
-        engine::setAssetRoot(previousRoot_);
-        std::filesystem::remove_all(folder_);
-    }
+    ~Particles() override { engine::setAssetRoot(previousRoot_); }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(folder_ / name) << text;
     }
@@ -66,7 +59,7 @@ class Particles : public EngineTest {
         return e;
     }
 
-    std::filesystem::path folder_;
+    test::TempFolder folder_{"particles"};
     std::string previousRoot_;
 };
 
@@ -282,4 +275,18 @@ TEST_F(Particles, AFileWithNoParticlesToGiveIsValidAndEmitsNothingQuietly) {
     EXPECT_FALSE(e->isEmitting());
     frames(60);
     EXPECT_EQ(e->liveCount(), 0);
+}
+
+// Two runs of the suite side by side must never write into each other's folder.
+TEST(TestFolders, EachIsNewAndGoesWithEverythingInIt) {
+    std::filesystem::path kept;
+    {
+        const test::TempFolder a("particles"), b("particles");
+        EXPECT_NE(a.path(), b.path());
+        EXPECT_TRUE(std::filesystem::is_directory(a.path()));
+        EXPECT_TRUE(std::filesystem::is_empty(b.path()));
+        std::ofstream(a / "burst.plist") << "x";
+        kept = a.path();
+    }
+    EXPECT_FALSE(std::filesystem::exists(kept));
 }

@@ -17,16 +17,17 @@
 #include "engine/events.hpp"
 #include "engine/scene.hpp"
 #include "support/harness.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
 using engine::InputEvent;
 using engine::InputKind;
 
+// A file in this program's own temporary folder.
 std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("tinyvet-" + std::to_string(getpid()) + "-" + name))
-        .string();
+    static const test::TempFolder folder("input-record");
+    return (folder / name).string();
 }
 
 std::string readFile(const std::string& path) {

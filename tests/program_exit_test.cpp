@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,10 +61,8 @@ TEST(ProgramExit, SigtermAndSigintEndTheProgramWithStatusZero) {
                               {"window, SIGINT", false, SIGINT}};
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path shots =
-            fs::temp_directory_path() / ("tinyvet-exit-" + std::to_string(getpid()) + "-" +
-                                         std::to_string(c.signal) + (c.headless ? "-h" : "-w"));
-        fs::remove_all(shots);
+        const test::TempFolder scratch("exit");
+        const fs::path shots = scratch / "shots";
         const pid_t pid = start(c, shots);
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(waitFor(shots / "screen-01.png", pid)) << "the program never showed a screen";
@@ -74,7 +74,6 @@ TEST(ProgramExit, SigtermAndSigintEndTheProgramWithStatusZero) {
         if (WIFEXITED(status)) {
             EXPECT_EQ(WEXITSTATUS(status), 0);
         }
-        fs::remove_all(shots);
     }
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.hpp"
+
 extern char** environ;
 
 namespace {
@@ -43,9 +45,7 @@ std::string readFile(const fs::path& path) {
 // Runs the program with `args`; `env` overrides the environment (an empty value removes one).
 ProgramRun runProgram(const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {}) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("tinyvet_program_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::TempFolder dir("program");
     const std::string outPath = (dir / "out").string(), errPath = (dir / "err").string();
 
     std::vector<std::string> argStore{TINYVET_PROGRAM};
@@ -82,7 +82,6 @@ ProgramRun runProgram(const std::vector<std::string>& args,
     posix_spawn_file_actions_destroy(&files);
     run.out = readFile(outPath);
     run.err = readFile(errPath);
-    fs::remove_all(dir);
     return run;
 }
 
@@ -126,9 +125,8 @@ TEST(Program, WithoutADisplayItNamesHeadlessAndFails) {
 }
 
 TEST(Program, AMissingOrEmptyAssetFolderIsNamedAndFails) {
-    const fs::path empty =
-        fs::temp_directory_path() / ("tinyvet_empty_assets_" + std::to_string(::getpid()));
-    fs::create_directories(empty);
+    const test::TempFolder scratch("empty-assets");
+    const fs::path empty = scratch.path();
     for (const fs::path& folder : {empty / "not-there", empty}) {
         SCOPED_TRACE(folder.string());
         const ProgramRun run =
@@ -138,13 +136,11 @@ TEST(Program, AMissingOrEmptyAssetFolderIsNamedAndFails) {
         EXPECT_EQ(run.errLines(), 1u) << run.err;
         EXPECT_NE(run.err.find("\"" + folder.string() + "\""), std::string::npos) << run.err;
     }
-    fs::remove_all(empty);
 }
 
 TEST(Program, OneMissingPictureIsOneLineAndTheGamePlaysOn) {
-    const fs::path copy =
-        fs::temp_directory_path() / ("tinyvet_partial_assets_" + std::to_string(::getpid()));
-    fs::remove_all(copy);
+    const test::TempFolder scratch("partial-assets");
+    const fs::path copy = scratch / "assets";
     fs::copy(TINYVET_ASSET_DIR, copy, fs::copy_options::recursive);
     fs::remove(copy / "more.png");
     const ProgramRun run = runProgram({"--headless", "--autoplay=1", "--verbose"},
@@ -156,7 +152,6 @@ TEST(Program, OneMissingPictureIsOneLineAndTheGamePlaysOn) {
          at = run.err.find("more.png", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << run.err;
-    fs::remove_all(copy);
 }
 
 TEST(Program, ABadOptionIsOneLineAndExitCodeTwo) {

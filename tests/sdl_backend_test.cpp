@@ -42,6 +42,7 @@
 #include "game/screens.hpp"
 #include "support/harness.hpp"
 #include "support/recording_app.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -57,9 +58,8 @@ const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255,
 // A folder of small made-up pictures and sounds, written once for the whole program.
 const std::string& fixtureFolder() {
     static const std::string folder = [] {
-        const fs::path dir =
-            fs::temp_directory_path() / ("tinyvet_sdl_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        static const test::TempFolder scratch("sdl");
+        const fs::path dir = scratch.path();
         // Four quarters: top left, top right, bottom left, bottom right.
         auto quarters = [&](const char* name, int w, int h, Rgb tl, Rgb tr, Rgb bl, Rgb br) {
             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -575,8 +575,8 @@ TEST_F(SdlDrawing, The2xSetDecodesAheadAndFallsBackToThe1xFile) {
 
 // While stderr is hushed for the sound drivers, the engine's own lines still get through.
 TEST_F(SdlBackend, HushedStderrHidesOtherWritesButNotTheEnginesLines) {
-    const fs::path file =
-        fs::temp_directory_path() / ("tinyvet_hush_" + std::to_string(::getpid()));
+    const test::TempFolder scratch("hush");
+    const fs::path file = scratch / "stderr";
     std::fflush(stderr);
     const int original = dup(STDERR_FILENO);
     FILE* capture = std::fopen(file.c_str(), "w");
@@ -594,7 +594,6 @@ TEST_F(SdlBackend, HushedStderrHidesOtherWritesButNotTheEnginesLines) {
     std::fclose(capture);
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fs::remove(file);
     EXPECT_EQ(text.find("driver noise"), std::string::npos);
     EXPECT_NE(text.find("audio: no sound device (test)"), std::string::npos);
     EXPECT_NE(text.find("after the hush"), std::string::npos);
