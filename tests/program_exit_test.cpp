@@ -29,7 +29,7 @@ struct StopCase {
 
 // Starts the program with a screenshot folder; the first screen's picture says it is running.
 pid_t start(const StopCase& c, const fs::path& shots) {
-    std::vector<std::string> args = {TINYVET_PROGRAM, "--frames", "100000000", "--screenshots",
+    std::vector<std::string> args = {TINYVET_PROGRAM, "--frames", "10000000", "--screenshots",
                                      shots.string()};
     if (c.headless) args.push_back("--headless");
     const pid_t pid = fork();
