@@ -884,7 +884,7 @@ TEST_F(SdlInput, ASecondFingerIsIgnoredWhileTheFirstIsDown) {
     EXPECT_FALSE(harness.log().empty());  // the dispatcher's line about the second finger
 }
 
-TEST_F(SdlInput, LosingFocusWithTheButtonDownCancelsTheTouchAndGoesToTheBackground) {
+TEST_F(SdlInput, LosingFocusCancelsTheTouchDownButIsNotTheBackground) {
     test::RecordingApp app;
     engine::sdl::Lifecycle lifecycle(&input);
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
@@ -892,12 +892,18 @@ TEST_F(SdlInput, LosingFocusWithTheButtonDownCancelsTheTouchAndGoesToTheBackgrou
     input.handle(mouseMotion(120, 100));
     input.handle(mouseButton(SDL_MOUSEBUTTONUP, 120, 100));
     EXPECT_EQ(seen.events, (std::vector<std::string>{"began", "cancelled"}));
-    lifecycle.handle(window(SDL_WINDOWEVENT_MINIMIZED));  // still away: no second call
+    EXPECT_FALSE(lifecycle.inBackground());
+    EXPECT_TRUE(app.calls.empty());
+    // The unfocused window still shows the game and takes its clicks.
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
+    EXPECT_EQ(seen.events.back(), "began");
+    lifecycle.handle(window(SDL_WINDOWEVENT_MINIMIZED));
+    lifecycle.handle(window(SDL_WINDOWEVENT_HIDDEN));  // still away: no second call
+    EXPECT_TRUE(lifecycle.inBackground());
+    EXPECT_EQ(seen.events.back(), "cancelled");
     lifecycle.handle(window(SDL_WINDOWEVENT_RESTORED));
     lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_GAINED));
     EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
-    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
-    EXPECT_EQ(seen.events.back(), "began");
 }
 
 TEST_F(SdlInput, TheSystemsLifecycleEventsMapToBackgroundAndForeground) {
@@ -1056,8 +1062,8 @@ TEST_F(SdlInput, EveryInputMeetsThePlatformFilterBeforeTheGame) {
         input.handle(mouseMotion(110, 312));
         input.handle(mouseButton(SDL_MOUSEBUTTONUP, 110, 312));
         input.handle(keyUp(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
-        lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
-        lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+        lifecycle.handle(window(SDL_WINDOWEVENT_MINIMIZED));
+        lifecycle.handle(window(SDL_WINDOWEVENT_RESTORED));
     };
     play();
     EXPECT_TRUE(seen.events.empty());
@@ -1244,6 +1250,56 @@ TEST_F(SdlWindowLoop, F11TogglesFullscreenAndNeverReachesTheGame) {
     engine::sdl::runWindowed(*window, {}, 2);
     EXPECT_FALSE(window->isFullscreen());
     EXPECT_TRUE(keys.empty());
+}
+
+// A minimised window's game is stopped: what the window still gets (a click on its taskbar
+// entry, keys) must not reach it. An unfocused window is not minimised: its clicks do.
+TEST_F(SdlWindowLoop, InTheBackgroundNoTouchOrKeyReachesTheGame) {
+    test::RecordingApp app;
+    std::vector<std::string> got;
+    auto touches = std::make_shared<engine::TouchListener>();
+    touches->onBegan = [&](const engine::Touch&) {
+        got.push_back("began");
+        return true;
+    };
+    touches->onEnded = [&](const engine::Touch&) { got.push_back("ended"); };
+    auto keys = std::make_shared<engine::KeyListener>();
+    keys->onReleased = [&](int code) { got.push_back("key " + std::to_string(code)); };
+    engine::events().addTouchListener(touches, engine::director().runningScene());
+    engine::events().addKeyListener(keys, engine::director().runningScene());
+    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    const auto windowEvent = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    const auto click = [&] {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 100;
+        e.button.y = 100;
+        push(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        push(e);
+        pushKey(SDL_KEYUP, SDLK_BACKSPACE);
+    };
+    for (const Uint8 away : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        push(windowEvent(away));
+        click();
+        push(windowEvent(away == SDL_WINDOWEVENT_HIDDEN ? SDL_WINDOWEVENT_SHOWN
+                                                        : SDL_WINDOWEVENT_RESTORED));
+        engine::sdl::runWindowed(*window, {}, 2);
+    }
+    EXPECT_TRUE(got.empty()) << got.front();
+    EXPECT_EQ(app.calls,
+              (std::vector<std::string>{"background", "foreground", "background", "foreground"}));
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    click();
+    engine::sdl::runWindowed(*window, {}, 2);
+    EXPECT_EQ(got, (std::vector<std::string>{"began", "ended", "key 6"}));
+    EXPECT_EQ(app.calls.size(), 4u) << "losing focus is not going to the background";
 }
 
 TEST_F(SdlWindowLoop, EscapeOnTheMainMenuQuitsThroughTheDesktopHost) {

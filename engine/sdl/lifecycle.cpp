@@ -14,7 +14,6 @@ bool Lifecycle::handle(const SDL_Event& event) {
         case SDL_APP_DIDENTERFOREGROUND:
             systemBackground_ = false;
             minimised_ = false;
-            unfocused_ = false;
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -28,11 +27,11 @@ bool Lifecycle::handle(const SDL_Event& event) {
                     minimised_ = false;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    unfocused_ = true;
+                    // Still on show and still taking clicks: only the touch under way ends,
+                    // since its release may go to another window.
                     if (input_) input_->cancelAll();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    unfocused_ = false;
                     minimised_ = false;
                     break;
                 default:
@@ -47,7 +46,7 @@ bool Lifecycle::handle(const SDL_Event& event) {
 }
 
 void Lifecycle::update() {
-    const bool away = minimised_ || unfocused_ || systemBackground_;
+    const bool away = minimised_ || systemBackground_;
     if (away == background_) return;
     background_ = away;
     if (away) {

@@ -1,11 +1,13 @@
 // Lifecycle: window and app events become the application's background and foreground calls.
 //
-// The game is "in the background" while its window is minimised or has lost focus, or after the
-// system's will-enter-background event; it comes back when the window is restored and focused
-// again (or the system's did-enter-foreground event). Each change calls the application object
-// once (through engine::platformInput, so recordings keep them): onEnteredBackground() going
-// away, onWillEnterForeground() coming back, never twice in a row. Losing focus first cancels
-// any touch that is down (through the TouchInput given).
+// The game is "in the background" while its window is minimised or hidden, or after the
+// system's will-enter-background event; it comes back when the window is restored, shown or
+// focused again (or the system's did-enter-foreground event). A window that only loses focus
+// stays in the foreground: it is still on show and still takes clicks. Each change calls the
+// application object once (through engine::platformInput, so recordings keep them):
+// onEnteredBackground() going away, onWillEnterForeground() coming back, never twice in a row.
+// Going away, and losing focus, cancel any touch that is down (through the TouchInput given);
+// while in the background the loop hands no input to the game (engine/sdl/main_loop.hpp).
 //
 //   engine::sdl::Lifecycle lifecycle(&input);
 //   while (SDL_PollEvent(&e)) { lifecycle.handle(e); ... }
@@ -36,7 +38,6 @@ class Lifecycle {
 
     TouchInput* input_;
     bool minimised_ = false;
-    bool unfocused_ = false;
     bool systemBackground_ = false;
     bool background_ = false;
     int backgroundCalls_ = 0;

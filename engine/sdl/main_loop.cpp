@@ -82,7 +82,8 @@ bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle) 
             if (e.type == SDL_KEYDOWN && !e.key.repeat) window.toggleFullscreen();
             continue;
         }
-        if (!lifecycle.handle(e)) input.handle(e);
+        // The game in the background is stopped: a click or key then would reach it frozen.
+        if (!lifecycle.handle(e) && !lifecycle.inBackground()) input.handle(e);
     }
     return quit;
 }
