@@ -15,8 +15,9 @@
 // director().step(dt), hooks.afterStep(); the loop ends when hooks.done() says so, the desktop host
 // was asked to quit, the window is closed, or `maxFrames` steps have run (0: no limit). The
 // windowed loop logs its steps and draws at the end. SIGINT and SIGTERM end either loop after the
-// step under way (SDL turns them into a quit event for the window; the headless loop catches them
-// while it runs), so the program returns from main and tears down in order.
+// step under way: both loops catch them while they run, whatever their handling was before (SDL's,
+// or ignored), so the program returns from main and tears down in order, a recording getting its
+// end line.
 //
 //   engine::sdl::LoopHooks hooks;
 //   hooks.beforeStep = [&](double dt) { play.update(dt); };
