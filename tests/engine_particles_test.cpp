@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/action.hpp"
+#include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/temp_folder.hpp"
@@ -116,8 +117,17 @@ TEST_F(Particles, AMalformedFileLogsOneLineAndEmitsNothing) {
     for (const auto& c : cases) {
         if (c.text) write(c.name, c.text);
         h.clearLog();
+        engine::forgetAssetFaults();
         auto* e = add(c.name);
         EXPECT_EQ(h.log().size(), 1u) << c.name;
+        // The person running the game is told once, however many emitters use the file.
+        add(c.name);
+        ASSERT_EQ(engine::assetFaults().size(), 1u) << c.name;
+        EXPECT_EQ(
+            engine::assetFaults()[0].rfind(
+                "tinyvet: particle file \"" + std::string(c.name) + "\" could not be read: ", 0),
+            0u)
+            << engine::assetFaults()[0];
         EXPECT_FALSE(e->isEmitting()) << c.name;
         frames(60);
         EXPECT_EQ(e->liveCount(), 0) << c.name;
@@ -221,6 +231,35 @@ TEST_F(Particles, ThePoolNeverGrowsPastMaxParticles) {
     EXPECT_GT(most, 20);
     h.step(1000.0);  // a long stall owes no flood of particles
     EXPECT_LE(e->liveCount(), 30);
+}
+
+TEST_F(Particles, MaxParticlesIsTakenAtItsLimitAndRefusedOneAbove) {
+    const std::string limit = std::to_string(engine::kMaxParticles);
+    const std::string above = std::to_string(engine::kMaxParticles + 1);
+    for (const std::string& max : {limit, above}) {
+        SCOPED_TRACE(max);
+        write("big.plist", plist("<key>maxParticles</key><integer>" + max +
+                                 "</integer><key>duration</key><real>-1</real>"
+                                 "<key>particleLifespan</key><real>10</real>"
+                                 "<key>emissionRate</key><real>100000</real>"));
+        engine::ParticleConfig c;
+        std::string error;
+        const bool read = engine::loadParticleConfig((folder_ / "big.plist").string(), c, &error);
+        h.clearLog();
+        auto* e = add("big.plist");
+        frames(6);  // a pool's worth at the rate given, and more
+        if (max == limit) {
+            EXPECT_TRUE(read) << error;
+            EXPECT_EQ(c.maxParticles, engine::kMaxParticles);
+            EXPECT_TRUE(h.log().empty()) << h.log().front();
+            EXPECT_EQ(e->liveCount(), engine::kMaxParticles) << "the pool fills to its limit";
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, "maxParticles out of range");
+            EXPECT_EQ(h.log().size(), 1u);
+            EXPECT_EQ(e->liveCount(), 0);
+        }
+    }
 }
 
 TEST_F(Particles, ASeededRunRepeatsExactly) {

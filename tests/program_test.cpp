@@ -342,4 +342,55 @@ TEST(Program, AScreenshotThatCannotBeWrittenLaterIsReportedAndTheRunFails) {
     EXPECT_TRUE(fs::exists(folder + "/screen-01.png"));
 }
 
+// ---- broken assets ----------------------------------------------------------------------------
+
+// The lines of `err` that name `file`.
+size_t linesNaming(const std::string& err, const std::string& file) {
+    size_t n = 0;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) n += line.find(file) != std::string::npos;
+    return n;
+}
+
+TEST(Program, EachBrokenAssetIsOneLineOnStderrAndTheGamePlaysOn) {
+    const test::TempFolder scratch("broken-assets");
+    const fs::path assets = scratch / "assets";
+    fs::copy(TINYVET_ASSET_DIR, assets, fs::copy_options::recursive);
+    const auto cut = [&](const std::string& name, size_t bytes) {
+        const std::string whole = readFile(assets / name);
+        writeFile(assets / name, whole.substr(0, bytes));
+    };
+    writeFile(assets / "more.png", "not a picture at all");  // a malformed header
+    writeFile(assets / "Clean Stars.plist", "<plist><dict><key>maxParticles</key><integer>zz");
+    cut("MainScreen_bg.png", 200);  // a good header, the pixels cut off
+    cut("news_intro.mp3", 300);
+    const std::map<std::string, std::string> env{{"TINYVET_ASSET_DIR", assets.string()},
+                                                 {"TINYVET_VERBOSE", ""}};
+    // Headless: nothing is drawn or heard, so only the headers and particle files are read.
+    const ProgramRun headless = runProgram({"--headless", "--autoplay=1"}, env);
+    EXPECT_EQ(headless.status, 0) << headless.err;
+    EXPECT_EQ(headless.out, "level 1 complete\n");
+    EXPECT_EQ(linesNaming(headless.err,
+                          "tinyvet: picture \"more.png\" could not be read: it is missing, or "
+                          "not a PNG"),
+              1u)
+        << headless.err;
+    EXPECT_EQ(linesNaming(headless.err,
+                          "tinyvet: particle file \"Clean Stars.plist\" could not be read: "),
+              1u)
+        << headless.err;
+    EXPECT_EQ(linesNaming(headless.err, "Clean Stars.plist"), 1u) << "once, for many emitters";
+    // In a window the pictures are decoded and the music is loaded.
+    std::map<std::string, std::string> window = env;
+    window["SDL_VIDEODRIVER"] = "dummy";
+    window["SDL_AUDIODRIVER"] = "dummy";
+    const ProgramRun shown = runProgram({"--frames", "30"}, window);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    for (const char* line : {"tinyvet: picture \"MainScreen_bg.png\" could not be read: ",
+                             "tinyvet: music \"news_intro.mp3\" could not be read: ",
+                             "tinyvet: picture \"more.png\" could not be read: "})
+        EXPECT_EQ(linesNaming(shown.err, line), 1u) << line << "\n" << shown.err;
+    EXPECT_EQ(linesNaming(shown.err, "MainScreen_bg.png"), 1u) << shown.err;
+}
+
 }  // namespace

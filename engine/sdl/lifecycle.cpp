@@ -14,6 +14,7 @@ bool Lifecycle::handle(const SDL_Event& event) {
         case SDL_APP_DIDENTERFOREGROUND:
             systemBackground_ = false;
             minimised_ = false;
+            unfocused_ = false;
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -27,11 +28,13 @@ bool Lifecycle::handle(const SDL_Event& event) {
                     minimised_ = false;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    // Still on show and still taking clicks: only the touch under way ends,
-                    // since its release may go to another window.
+                    // The touch under way ends, since its release may go to another window; on
+                    // the desktop the game is still on show and takes clicks, so runs on.
+                    unfocused_ = true;
                     if (input_) input_->cancelAll();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    unfocused_ = false;
                     minimised_ = false;
                     break;
                 default:
@@ -46,7 +49,8 @@ bool Lifecycle::handle(const SDL_Event& event) {
 }
 
 void Lifecycle::update() {
-    const bool away = minimised_ || systemBackground_;
+    const bool away =
+        minimised_ || systemBackground_ || (unfocused_ && focus_ == Focus::UnfocusedIsBackground);
     if (away == background_) return;
     background_ = away;
     if (away) {

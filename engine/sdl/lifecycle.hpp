@@ -2,8 +2,9 @@
 //
 // The game is "in the background" while its window is minimised or hidden, or after the
 // system's will-enter-background event; it comes back when the window is restored, shown or
-// focused again (or the system's did-enter-foreground event). A window that only loses focus
-// stays in the foreground: it is still on show and still takes clicks. Each change calls the
+// focused again (or the system's did-enter-foreground event). A desktop window that only loses
+// focus stays in the foreground: it is still on show and still takes clicks. A web page asks for
+// `UnfocusedIsBackground`, where losing focus goes to the background too. Each change calls the
 // application object once (through engine::platformInput, so recordings keep them):
 // onEnteredBackground() going away, onWillEnterForeground() coming back, never twice in a row.
 // Going away, and losing focus, cancel any touch that is down (through the TouchInput given);
@@ -24,7 +25,9 @@ class TouchInput;
 
 class Lifecycle {
   public:
-    explicit Lifecycle(TouchInput* input = nullptr) : input_(input) {}
+    enum class Focus { UnfocusedIsForeground, UnfocusedIsBackground };
+    explicit Lifecycle(TouchInput* input = nullptr, Focus focus = Focus::UnfocusedIsForeground)
+        : input_(input), focus_(focus) {}
 
     // True if the event was a lifecycle event.
     bool handle(const SDL_Event& event);
@@ -37,7 +40,9 @@ class Lifecycle {
     void update();
 
     TouchInput* input_;
+    Focus focus_;
     bool minimised_ = false;
+    bool unfocused_ = false;
     bool systemBackground_ = false;
     bool background_ = false;
     int backgroundCalls_ = 0;

@@ -67,9 +67,11 @@ MixerAudio::~MixerAudio() {
 Mix_Chunk* MixerAudio::chunk(const std::string& file) {
     if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
     Mix_Chunk* sound = Mix_LoadWAV(assetPath(file).c_str());
-    if (!sound)
+    if (!sound) {
         log("audio: sound \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
             Mix_GetError());
+        assetFault("sound", file, std::string(Mix_GetError()) + "; it stays silent");
+    }
     chunks_.emplace(file, sound);
     return sound;
 }
@@ -77,9 +79,11 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file) {
 Mix_Music* MixerAudio::music(const std::string& file) {
     if (auto it = tracks_.find(file); it != tracks_.end()) return it->second;
     Mix_Music* track = Mix_LoadMUS(assetPath(file).c_str());
-    if (!track)
+    if (!track) {
         log("audio: music \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
             Mix_GetError());
+        assetFault("music", file, std::string(Mix_GetError()) + "; it stays silent");
+    }
     tracks_.emplace(file, track);
     return track;
 }
