@@ -1302,6 +1302,60 @@ TEST_F(SdlWindowLoop, InTheBackgroundNoTouchOrKeyReachesTheGame) {
     EXPECT_EQ(app.calls.size(), 4u) << "losing focus is not going to the background";
 }
 
+// While the loop runs, the window is resized, then made fullscreen, then windowed again: after
+// each, a click where a design point shows at the window's new size lands on that design point.
+TEST_F(SdlWindowLoop, ATouchLandsAtItsDesignPointAfterAResizeAndFullscreenOnAndOff) {
+    std::vector<engine::Vec2> touched;
+    auto listener = std::make_shared<engine::TouchListener>();
+    listener->onBegan = [&](const engine::Touch& t) {
+        touched.push_back(t.location);
+        return true;
+    };
+    engine::events().addTouchListener(listener, engine::director().runningScene());
+    const engine::Vec2 design{200, 300};
+    const engine::Size frame = engine::director().view()->frameSize();  // 384 x 512
+    // Where the design point shows in the window as it is now: the frame letterboxed in it.
+    const auto clickAtDesignPoint = [&] {
+        const engine::Size w = window->windowSize();
+        const float fit = std::min(w.width / frame.width, w.height / frame.height);
+        const float px = design.x * frame.height / 1024,
+                    py = (1024 - design.y) * frame.height / 1024;
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = int(std::lround((w.width - frame.width * fit) / 2 + px * fit));
+        e.button.y = int(std::lround((w.height - frame.height * fit) / 2 + py * fit));
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+    };
+    std::vector<engine::Size> sizes;
+    size_t asked = 0;
+    engine::sdl::LoopHooks hooks;
+    hooks.afterStep = [&] {
+        if (asked != touched.size() || asked == 3) return;  // the last click is not in yet
+        if (asked == 0) {
+            SDL_SetWindowSize(window->window(), 700, 500);
+        } else {
+            window->toggleFullscreen();
+        }
+        sizes.push_back(window->windowSize());
+        clickAtDesignPoint();
+        ++asked;
+    };
+    hooks.done = [&] { return touched.size() == 3; };
+    engine::sdl::runWindowed(*window, hooks, 600);
+    ASSERT_EQ(touched.size(), 3u);
+    EXPECT_EQ(sizes[0], engine::Size(700, 500));
+    EXPECT_NE(sizes[1], sizes[0]) << "fullscreen changed nothing";
+    EXPECT_FALSE(window->isFullscreen());  // at the size SDL gives back (the dummy keeps its own)
+    const char* what[] = {"after the resize", "in fullscreen", "after fullscreen"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(touched[i].x, design.x, 4) << what[i];
+        EXPECT_NEAR(touched[i].y, design.y, 4) << what[i];
+    }
+}
+
 TEST_F(SdlWindowLoop, EscapeOnTheMainMenuQuitsThroughTheDesktopHost) {
     engine::sdl::installDesktopHost();
     engine::sdl::clearQuitRequest();
