@@ -44,7 +44,7 @@ const char* kForever =
 // A folder of description files used as the asset root for one test.
 class Particles : public EngineTest {
   protected:
-    Particles() {
+    explicit Particles(engine::Size framePx = {768, 1024}) : EngineTest(framePx) {
         previousRoot_ = engine::assetRoot();
         engine::setAssetRoot(folder_.string());
         write("burst.plist", plist(kBurst));
@@ -315,6 +315,46 @@ TEST_F(Particles, AFileWithNoParticlesToGiveIsValidAndEmitsNothingQuietly) {
     frames(60);
     EXPECT_EQ(e->liveCount(), 0);
 }
+
+// Levels scale their emitters by the frame's scaleX, and a particle's fall scales with it: at
+// every frame shape it falls at the file's gravity times that scale, no faster, no slower.
+class ParticlesOnAFrame : public Particles, public ::testing::WithParamInterface<engine::Size> {
+  protected:
+    ParticlesOnAFrame() : Particles(GetParam()) {}
+};
+
+TEST_P(ParticlesOnAFrame, GravityPullsAtTheFilesRateTimesTheLevelsScale) {
+    write("falling.plist", plist("<key>maxParticles</key><integer>1</integer>"
+                                 "<key>duration</key><real>-1</real>"
+                                 "<key>emissionRate</key><real>1000</real>"
+                                 "<key>particleLifespan</key><real>30</real>"
+                                 "<key>speed</key><real>0</real>"
+                                 "<key>gravityx</key><real>30</real>"
+                                 "<key>gravityy</key><real>-120</real>"));
+    const float scaleX = engine::director().visibleSize().width / 768.0f;
+    auto* e = add("falling.plist");
+    e->setScale(scaleX);
+    frames(1);
+    ASSERT_EQ(e->liveCount(), 1);
+    frames(29);
+    const engine::Particle early = e->particles()[0];
+    frames(60);  // one second later
+    const engine::Particle late = e->particles()[0];
+    // The velocity gains the gravity for one second; the way fallen is its average over it.
+    EXPECT_NEAR(late.velocity.y - early.velocity.y, -120 * scaleX, 0.01f);
+    EXPECT_NEAR(late.velocity.x - early.velocity.x, 30 * scaleX, 0.01f);
+    const float averageY = (late.velocity.y + early.velocity.y) / 2;
+    EXPECT_NEAR(late.position.y - early.position.y, averageY, 120 * scaleX / 60);
+    EXPECT_LT(late.position.y, early.position.y) << "it falls";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameShapes, ParticlesOnAFrame,
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920},
+                                           engine::Size{1536, 2048}, engine::Size{1600, 1200}),
+                         [](const ::testing::TestParamInfo<engine::Size>& info) {
+                             return std::to_string(int(info.param.width)) + "x" +
+                                    std::to_string(int(info.param.height));
+                         });
 
 // Two runs of the suite side by side must never write into each other's folder.
 TEST(TestFolders, EachIsNewAndGoesWithEverythingInIt) {
