@@ -393,4 +393,24 @@ TEST(Program, EachBrokenAssetIsOneLineOnStderrAndTheGamePlaysOn) {
     EXPECT_EQ(linesNaming(shown.err, "MainScreen_bg.png"), 1u) << shown.err;
 }
 
+TEST(Program, HeadlessFramesRunsExactlyThatManySteps) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* steps;
+    };
+    const Case cases[] = {{{"--frames", "1"}, "1"},
+                          {{"--frames", "37"}, "37"},
+                          {{}, "600"},  // the default of a headless run
+                          {{"--frames", "0"}, "600"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless", "--verbose"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = runProgram(args);
+        SCOPED_TRACE(c.steps);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(linesNaming(run.err, std::string("loop: ") + c.steps + " steps headless"), 1u)
+            << run.err.substr(run.err.size() > 400 ? run.err.size() - 400 : 0);
+    }
+}
+
 }  // namespace

@@ -1083,6 +1083,28 @@ TEST_F(SdlInput, EveryInputMeetsThePlatformFilterBeforeTheGame) {
     EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
 }
 
+// ---- the headless loop ------------------------------------------------------------------------
+
+TEST_F(SdlBackend, TheHeadlessLoopRunsExactlyTheStepsAskedFor) {
+    test::Harness harness({384, 512});
+    harness.run(engine::Scene::create());
+    for (const uint64_t asked : {uint64_t(1), uint64_t(2), uint64_t(37), uint64_t(600)}) {
+        SCOPED_TRACE(asked);
+        uint64_t before = 0, after = 0;
+        const uint64_t start = engine::director().frameCount();
+        engine::sdl::LoopHooks hooks;
+        hooks.beforeStep = [&](double dt) {
+            EXPECT_DOUBLE_EQ(dt, 1.0 / 60.0);
+            ++before;
+        };
+        hooks.afterStep = [&] { ++after; };
+        EXPECT_EQ(engine::sdl::runHeadless(hooks, asked), asked);
+        EXPECT_EQ(before, asked);
+        EXPECT_EQ(after, asked);
+        EXPECT_EQ(engine::director().frameCount() - start, asked);
+    }
+}
+
 // ---- the fixed-step clock ---------------------------------------------------------------------
 
 TEST(SdlFrameClock, HandsOutWholeStepsAndDropsAStall) {

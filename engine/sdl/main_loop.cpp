@@ -97,6 +97,7 @@ uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames) {
         ++frames;
         if (runStep(hooks)) break;
     }
+    log("loop: %llu steps headless", (unsigned long long)frames);
     return frames;
 }
 

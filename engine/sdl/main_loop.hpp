@@ -13,11 +13,11 @@
 // touch or key reaches the game, and the loop waits for events; the time spent away is dropped.
 // Headless: one 1/60 s step per iteration, no drawing. Each step runs hooks.beforeStep(dt),
 // director().step(dt), hooks.afterStep(); the loop ends when hooks.done() says so, the desktop host
-// was asked to quit, the window is closed, or `maxFrames` steps have run (0: no limit). The
-// windowed loop logs its steps and draws at the end. SIGINT and SIGTERM end either loop after the
-// step under way: both loops catch them while they run, whatever their handling was before (SDL's,
-// or ignored), so the program returns from main and tears down in order, a recording getting its
-// end line.
+// was asked to quit, the window is closed, or `maxFrames` steps have run (0: no limit). Both
+// loops log their steps at the end (the windowed one its draws too). SIGINT and SIGTERM end either
+// loop after the step under way: both loops catch them while they run, whatever their handling was
+// before (SDL's, or ignored), so the program returns from main and tears down in order, a recording
+// getting its end line.
 //
 //   engine::sdl::LoopHooks hooks;
 //   hooks.beforeStep = [&](double dt) { play.update(dt); };
