@@ -28,7 +28,9 @@ PngHeader readDimensions(const void* bytes, size_t size, PngDimensions& out) {
     const auto* header = static_cast<const unsigned char*>(bytes);
     for (int i = 0; i < 8; ++i)
         if (header[i] != signature[i]) return PngHeader::Unreadable;
-    if (header[12] != 'I' || header[13] != 'H' || header[14] != 'D' || header[15] != 'R')
+    // The first chunk is IHDR, always 13 bytes long.
+    if (bigEndian32(header + 8) != 13 || header[12] != 'I' || header[13] != 'H' ||
+        header[14] != 'D' || header[15] != 'R')
         return PngHeader::Unreadable;
     const uint32_t w = bigEndian32(header + 16);
     const uint32_t h = bigEndian32(header + 20);

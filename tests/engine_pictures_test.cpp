@@ -54,6 +54,11 @@ TEST_F(Pictures, FilesThatAreNotPngsAreRefused) {
         {"zero.png", pngHeader(0, 10)},
         {"absurd.png", pngHeader(100000, 10)},
         {"empty.png", ""},
+        // Headers malformed in one place each.
+        {"bad_signature.png", "\x89PNG\r\n\x1a\x0b" + pngHeader(10, 10).substr(8)},
+        {"not_ihdr.png", pngHeader(10, 10).replace(12, 4, "IDAT")},
+        {"ihdr_length.png", pngHeader(10, 10).replace(8, 4, std::string("\0\0\0\x0c", 4))},
+        {"cut_in_ihdr.png", pngHeader(10, 10).substr(0, 20)},
     };
     for (const auto& c : cases) {
         Size s{7, 7};
