@@ -484,7 +484,8 @@ std::unique_ptr<InputRecorder> InputRecorder::create(const std::string& path,
         return nullptr;
     };
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
+    const bool older = ::stat(path.c_str(), &info) == 0;
+    if (older) {
         if (!S_ISREG(info.st_mode)) return refuse("it is there and is not a file");
         if (::access(path.c_str(), W_OK) != 0) return refuse(std::strerror(errno));
     }
@@ -499,7 +500,9 @@ std::unique_ptr<InputRecorder> InputRecorder::create(const std::string& path,
         ::unlink(fresh.c_str());
         return refuse(why);
     }
-    ::fchmod(fd, 0644);
+    // mkstemp's file is the owner's alone; the recording gets the older file's mode, or the
+    // usual one for a new file.
+    ::fchmod(fd, older ? (info.st_mode & 07777) : 0644);
     std::fprintf(file, "%s %d\nversion %s\nsize %dx%d\nseed %llu\n", kMagic, kInputRecordFormat,
                  header.programVersion.c_str(), int(header.size.width), int(header.size.height),
                  static_cast<unsigned long long>(header.seed));
