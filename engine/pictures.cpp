@@ -28,7 +28,9 @@ PngHeader readDimensions(const void* bytes, size_t size, PngDimensions& out) {
     const auto* header = static_cast<const unsigned char*>(bytes);
     for (int i = 0; i < 8; ++i)
         if (header[i] != signature[i]) return PngHeader::Unreadable;
-    if (header[12] != 'I' || header[13] != 'H' || header[14] != 'D' || header[15] != 'R')
+    // The first chunk is IHDR, always 13 bytes long.
+    if (bigEndian32(header + 8) != 13 || header[12] != 'I' || header[13] != 'H' ||
+        header[14] != 'D' || header[15] != 'R')
         return PngHeader::Unreadable;
     const uint32_t w = bigEndian32(header + 16);
     const uint32_t h = bigEndian32(header + 20);
@@ -84,8 +86,12 @@ void readEntry(Picture& picture, bool logFailure) {
             "using an empty one",
             picture.name.c_str(), d.width, d.height,
             static_cast<unsigned long long>(kMaxPicturePixels), kMaxPictureSide);
+        assetFault("picture", picture.name,
+                   "it is " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+                       ", larger than the game shows");
     } else {
         log("picture \"%s\" is missing or unreadable; using an empty one", picture.name.c_str());
+        assetFault("picture", picture.name, "it is missing, or not a PNG");
     }
 }
 

@@ -106,6 +106,39 @@ TEST(AppOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo) {
     }
 }
 
+TEST(AppOptions, TheLimitsHoldAtTheirBoundaryOnBothSides) {
+    const std::string side = std::to_string(tinyvet::kLargestFrameSide);
+    const std::string sideBeyond = std::to_string(tinyvet::kLargestFrameSide + 1);
+    const std::string frames = std::to_string(tinyvet::kLargestFrames);
+    const std::string framesBeyond = std::to_string(tinyvet::kLargestFrames + 1);
+    EXPECT_EQ(tinyvet::kLargestFrameSide, engine::kLargestRecordSide) << "a recording's too";
+    EXPECT_EQ(tinyvet::kLargestFrames, engine::kLargestRecordFrame) << "a recording's too";
+    struct Case {
+        std::vector<std::string> args;
+        bool taken;
+    };
+    const Case cases[] = {
+        {{"--size", side + "x" + side}, true},
+        {{"--size", "1x1"}, true},
+        {{"--size", sideBeyond + "x" + side}, false},
+        {{"--size", side + "x" + sideBeyond}, false},
+        {{"--frames", frames}, true},
+        {{"--frames", framesBeyond}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const tinyvet::ParsedOptions p = parse(c.args);
+        EXPECT_EQ(!p.exitCode, c.taken) << p.error;
+        if (c.taken) continue;
+        EXPECT_EQ(*p.exitCode, 2);
+        const std::string limit =
+            c.args[0] == "--size" ? "each side 1 to " + side : "from 0 to " + frames;
+        EXPECT_NE(p.error.find(limit), std::string::npos) << p.error;
+    }
+    const tinyvet::ParsedOptions largest = parse({"--size", side + "x" + side});
+    EXPECT_EQ(largest.options.size, (engine::Size{16384, 16384}));
+}
+
 TEST(AppOptions, RecordAndReplayTakeAFileAndRefuseWhatWouldChangeTheSession) {
     const tinyvet::ParsedOptions record = parse({"--record", "play.rec", "--size", "768x1024"});
     ASSERT_FALSE(record.exitCode) << record.error;

@@ -2,6 +2,10 @@
 // carried time, fades from the current opacity, frame animations and stop-all.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+
 #include "engine/action.hpp"
 #include "engine/log.hpp"
 #include "support/engine_fixture.hpp"
@@ -49,6 +53,51 @@ TEST_F(Actions, MovesAreAbsoluteAndNeverStack) {
     EXPECT_EQ(rock->position(), Vec2(400, -500));
     frames(60);
     EXPECT_EQ(rock->position(), Vec2(400, -500)) << "it stays there";
+}
+
+// Every timed action moves evenly: a quarter, a half and three quarters of the way at those
+// shares of its time, alone and as the second step of a sequence.
+TEST_F(Actions, MovesScalesAndFadesAreRightPartWayNotOnlyAtTheirEnds) {
+    struct Case {
+        const char* what;
+        std::function<engine::ActionPtr()> action;
+        std::function<float(const engine::Node&)> value;
+        float from, to;
+    };
+    const Case cases[] = {
+        {"move",
+         [] {
+             return engine::moveTo(1.0f, {500, 300});
+         },
+         [](const engine::Node& n) { return n.position().x; }, 100, 500},
+        {"move down",
+         [] {
+             return engine::moveTo(1.0f, {100, -100});
+         },
+         [](const engine::Node& n) { return n.position().y; }, 300, -100},
+        {"scale", [] { return engine::scaleTo(1.0f, 3.0f); },
+         [](const engine::Node& n) { return n.scaleX(); }, 1, 3},
+        {"fade out", [] { return engine::fadeOut(1.0f); },
+         [](const engine::Node& n) { return float(n.opacity()); }, 255, 0},
+        {"fade in", [] { return engine::fadeIn(1.0f); },
+         [](const engine::Node& n) { return float(n.opacity()); }, 0, 255},
+    };
+    for (const Case& c : cases) {
+        for (const bool second : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (second ? ", second in a sequence" : ""));
+            auto* s = sprite(10, 10, {100, 300});
+            if (std::string(c.what) == "fade in") s->setOpacity(0);
+            s->runAction(second ? engine::sequence({engine::moveTo(0.5f, {100, 300}), c.action()})
+                                : c.action());
+            if (second) frames(30);
+            for (const float share : {0.25f, 0.5f, 0.75f, 1.0f}) {
+                frames(15);
+                const float expected = c.from + (c.to - c.from) * share;
+                EXPECT_NEAR(c.value(*s), expected, std::abs(c.to - c.from) * 0.01f + 0.5f)
+                    << share << " of the way";
+            }
+        }
+    }
 }
 
 TEST_F(Actions, SetPositionDuringAMoveIsOverwrittenOnTheNextStep) {

@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "engine/action.hpp"
+#include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/temp_folder.hpp"
 
 using engine::Rect;
 using engine::Vec2;
@@ -42,21 +44,13 @@ const char* kForever =
 // A folder of description files used as the asset root for one test.
 class Particles : public EngineTest {
   protected:
-    Particles() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("engine_particles_" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
+    explicit Particles(engine::Size framePx = {768, 1024}) : EngineTest(framePx) {
         previousRoot_ = engine::assetRoot();
         engine::setAssetRoot(folder_.string());
         write("burst.plist", plist(kBurst));
         write("forever.plist", plist(kForever));
     }
-    ~Particles() override {
-        engine::setAssetRoot(previousRoot_);
-        std::filesystem::remove_all(folder_);
-    }
+    ~Particles() override { engine::setAssetRoot(previousRoot_); }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(folder_ / name) << text;
     }
@@ -66,7 +60,7 @@ class Particles : public EngineTest {
         return e;
     }
 
-    std::filesystem::path folder_;
+    test::TempFolder folder_{"particles"};
     std::string previousRoot_;
 };
 
@@ -123,8 +117,17 @@ TEST_F(Particles, AMalformedFileLogsOneLineAndEmitsNothing) {
     for (const auto& c : cases) {
         if (c.text) write(c.name, c.text);
         h.clearLog();
+        engine::forgetAssetFaults();
         auto* e = add(c.name);
         EXPECT_EQ(h.log().size(), 1u) << c.name;
+        // The person running the game is told once, however many emitters use the file.
+        add(c.name);
+        ASSERT_EQ(engine::assetFaults().size(), 1u) << c.name;
+        EXPECT_EQ(
+            engine::assetFaults()[0].rfind(
+                "tinyvet: particle file \"" + std::string(c.name) + "\" could not be read: ", 0),
+            0u)
+            << engine::assetFaults()[0];
         EXPECT_FALSE(e->isEmitting()) << c.name;
         frames(60);
         EXPECT_EQ(e->liveCount(), 0) << c.name;
@@ -230,6 +233,35 @@ TEST_F(Particles, ThePoolNeverGrowsPastMaxParticles) {
     EXPECT_LE(e->liveCount(), 30);
 }
 
+TEST_F(Particles, MaxParticlesIsTakenAtItsLimitAndRefusedOneAbove) {
+    const std::string limit = std::to_string(engine::kMaxParticles);
+    const std::string above = std::to_string(engine::kMaxParticles + 1);
+    for (const std::string& max : {limit, above}) {
+        SCOPED_TRACE(max);
+        write("big.plist", plist("<key>maxParticles</key><integer>" + max +
+                                 "</integer><key>duration</key><real>-1</real>"
+                                 "<key>particleLifespan</key><real>10</real>"
+                                 "<key>emissionRate</key><real>100000</real>"));
+        engine::ParticleConfig c;
+        std::string error;
+        const bool read = engine::loadParticleConfig((folder_ / "big.plist").string(), c, &error);
+        h.clearLog();
+        auto* e = add("big.plist");
+        frames(6);  // a pool's worth at the rate given, and more
+        if (max == limit) {
+            EXPECT_TRUE(read) << error;
+            EXPECT_EQ(c.maxParticles, engine::kMaxParticles);
+            EXPECT_TRUE(h.log().empty()) << h.log().front();
+            EXPECT_EQ(e->liveCount(), engine::kMaxParticles) << "the pool fills to its limit";
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, "maxParticles out of range");
+            EXPECT_EQ(h.log().size(), 1u);
+            EXPECT_EQ(e->liveCount(), 0);
+        }
+    }
+}
+
 TEST_F(Particles, ASeededRunRepeatsExactly) {
     auto run = [&] {
         engine::Emitter::setSeed(7);
@@ -282,4 +314,58 @@ TEST_F(Particles, AFileWithNoParticlesToGiveIsValidAndEmitsNothingQuietly) {
     EXPECT_FALSE(e->isEmitting());
     frames(60);
     EXPECT_EQ(e->liveCount(), 0);
+}
+
+// Levels scale their emitters by the frame's scaleX, and a particle's fall scales with it: at
+// every frame shape it falls at the file's gravity times that scale, no faster, no slower.
+class ParticlesOnAFrame : public Particles, public ::testing::WithParamInterface<engine::Size> {
+  protected:
+    ParticlesOnAFrame() : Particles(GetParam()) {}
+};
+
+TEST_P(ParticlesOnAFrame, GravityPullsAtTheFilesRateTimesTheLevelsScale) {
+    write("falling.plist", plist("<key>maxParticles</key><integer>1</integer>"
+                                 "<key>duration</key><real>-1</real>"
+                                 "<key>emissionRate</key><real>1000</real>"
+                                 "<key>particleLifespan</key><real>30</real>"
+                                 "<key>speed</key><real>0</real>"
+                                 "<key>gravityx</key><real>30</real>"
+                                 "<key>gravityy</key><real>-120</real>"));
+    const float scaleX = engine::director().visibleSize().width / 768.0f;
+    auto* e = add("falling.plist");
+    e->setScale(scaleX);
+    frames(1);
+    ASSERT_EQ(e->liveCount(), 1);
+    frames(29);
+    const engine::Particle early = e->particles()[0];
+    frames(60);  // one second later
+    const engine::Particle late = e->particles()[0];
+    // The velocity gains the gravity for one second; the way fallen is its average over it.
+    EXPECT_NEAR(late.velocity.y - early.velocity.y, -120 * scaleX, 0.01f);
+    EXPECT_NEAR(late.velocity.x - early.velocity.x, 30 * scaleX, 0.01f);
+    const float averageY = (late.velocity.y + early.velocity.y) / 2;
+    EXPECT_NEAR(late.position.y - early.position.y, averageY, 120 * scaleX / 60);
+    EXPECT_LT(late.position.y, early.position.y) << "it falls";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameShapes, ParticlesOnAFrame,
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1080, 1920},
+                                           engine::Size{1536, 2048}, engine::Size{1600, 1200}),
+                         [](const ::testing::TestParamInfo<engine::Size>& info) {
+                             return std::to_string(int(info.param.width)) + "x" +
+                                    std::to_string(int(info.param.height));
+                         });
+
+// Two runs of the suite side by side must never write into each other's folder.
+TEST(TestFolders, EachIsNewAndGoesWithEverythingInIt) {
+    std::filesystem::path kept;
+    {
+        const test::TempFolder a("particles"), b("particles");
+        EXPECT_NE(a.path(), b.path());
+        EXPECT_TRUE(std::filesystem::is_directory(a.path()));
+        EXPECT_TRUE(std::filesystem::is_empty(b.path()));
+        std::ofstream(a / "burst.plist") << "x";
+        kept = a.path();
+    }
+    EXPECT_FALSE(std::filesystem::exists(kept));
 }

@@ -73,10 +73,17 @@ TEST_F(Level4Drier, TheAirPointBlowsAtAGermOnAMoveAndTheGermFadesWhileItsSplashF
     EXPECT_EQ(L->germBlown[2], 1);
     EXPECT_EQ(t.played("Button Tap.wav", before), 1u);
     EXPECT_TRUE(L->isScheduled(&LevelScreen4::DrayerCmpltParticle));
-    t.h.advance(0.5);
+    // The germ fades evenly over a second, the splash in over half of it and out over the rest.
+    t.h.advance(0.25);
+    EXPECT_NEAR(L->germ3->opacity(), 191, 6) << "a quarter faded";
+    EXPECT_NEAR(L->germSplash3->opacity(), 128, 12) << "the splash half in";
+    t.h.advance(0.25);
     EXPECT_NEAR(L->germSplash3->opacity(), 255, 12) << "the splash flashes in";
-    EXPECT_LT(L->germ3->opacity(), 255);
-    t.h.advance(0.5);
+    EXPECT_NEAR(L->germ3->opacity(), 128, 6) << "half faded";
+    t.h.advance(0.25);
+    EXPECT_NEAR(L->germ3->opacity(), 64, 6) << "three quarters faded";
+    EXPECT_NEAR(L->germSplash3->opacity(), 128, 12) << "the splash half out";
+    t.h.advance(0.25);
     EXPECT_EQ(L->germ3->opacity(), 0);
     EXPECT_EQ(L->germSplash3->opacity(), 0);
     // Gone from sight, still wandering, its splash still over it.

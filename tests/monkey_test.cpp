@@ -31,6 +31,8 @@ TEST(Monkey, PlaysEveryScreenAndEveryCheckHolds) {
         EXPECT_EQ(monkey.failure(), "");
         EXPECT_EQ(monkey.figures().events, events);
         EXPECT_GT(monkey.figures().screenChanges, 1u) << "the monkey never left the main menu";
+        EXPECT_GT(monkey.figures().leftMidLoop, 0u)
+            << "the monkey never left a level with a finger down mid-scrub";
     }
 }
 

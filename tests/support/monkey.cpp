@@ -61,11 +61,43 @@ std::string describe(engine::Vec2 p) {
 
 }  // namespace
 
+// The audio backend of a run: plays nothing, and knows which looping effects sound and since
+// which screen; it holds only those, so a long run stays small.
+class Monkey::LoopWatch : public engine::Audio {
+  public:
+    struct Loop {
+        engine::EffectId id;
+        std::string file;
+        const void* scene;
+    };
+    void playBackgroundMusic(const std::string&, bool) override {}
+    void pauseBackgroundMusic() override {}
+    void resumeBackgroundMusic() override {}
+    engine::EffectId playEffect(const std::string& file, bool loop, float, float, float) override {
+        const engine::EffectId id = ++lastId_;
+        if (loop) loops_.push_back({id, file, engine::director().runningScene()});
+        return id;
+    }
+    void stopEffect(engine::EffectId id) override {
+        std::erase_if(loops_, [id](const Loop& l) { return l.id == id; });
+    }
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+    void setEffectsVolume(float) override {}
+    const std::vector<Loop>& sounding() const { return loops_; }
+
+  private:
+    engine::EffectId lastId_ = 0;
+    std::vector<Loop> loops_;
+};
+
 Monkey::Monkey(uint64_t seed)
     : harness_(kFrames[seed % 4], /*makeView=*/false),
       rng_((seed + 1) * 0x9E3779B97F4A7C15ull | 1) {
     // A long run keeps nothing it does not need: no recorded audio, no captured log.
-    engine::setAudio(nullptr);
+    auto loops = std::make_unique<LoopWatch>();
+    loops_ = loops.get();
+    engine::setAudio(std::move(loops));
     engine::setLogCapture(false);
     engine::setLogEcho(false);
     JNI_OnLoad(nullptr, nullptr);
@@ -77,6 +109,7 @@ Monkey::Monkey(uint64_t seed)
 
 Monkey::~Monkey() {
     game::Autoplay::setScreenshotHook(nullptr);
+    engine::setAudio(nullptr);
 }
 
 void Monkey::run(uint64_t events) {
@@ -106,6 +139,11 @@ void Monkey::event() {
         } else {
             steps(1);  // the loop is stopped: nothing moves
         }
+        return;
+    }
+    // A scrub or a spray under way: now and then the level is left from under the finger.
+    if (down_ && !loops_->sounding().empty() && runningLevel() && chance(0.02)) {
+        leaveMidLoop();
         return;
     }
     if (guide_ && !chance(mischief_)) {
@@ -202,6 +240,27 @@ void Monkey::backKey() {
         fail("the back key did not leave level " + std::to_string(number));
 }
 
+// The back key, restart or home while the finger still rubs; the finger stays down, as it would
+// on the glass, and its end comes later to whatever screen is there.
+void Monkey::leaveMidLoop() {
+    game::LevelFrame* level = runningLevel();
+    if (engine::director().isFading()) {
+        steps(1);
+        return;
+    }
+    const double r = uniform();
+    ++figures_.leftMidLoop;
+    if (r < 0.4) {
+        backKey();
+    } else if (r < 0.7) {
+        note("restart with a finger down and \"" + loops_->sounding().front().file + "\" on");
+        level->restartgame(level->restartItem);
+    } else {
+        note("home with a finger down and \"" + loops_->sounding().front().file + "\" on");
+        level->HomeMethod(level->homeItem);
+    }
+}
+
 void Monkey::otherKey() {
     const int code = 1000 + below(100);
     note("key " + std::to_string(code));
@@ -261,6 +320,12 @@ void Monkey::guideStep() {
 void Monkey::afterStep() {
     engine::Director& d = engine::director();
     if (d.isFading()) {
+        // Leaving a screen silences its loops before the fade, not when the fade is over.
+        if (!loops_->sounding().empty()) {
+            fail("the looping sound \"" + loops_->sounding().front().file +
+                 "\" sounds on over the fade to the next screen");
+            return;
+        }
         if (d.isAnimating()) fadeSeconds_ += kFrame;
         if (fadeSeconds_ > kLongestFade) fail("a fade has run for more than five seconds");
         return;
@@ -278,7 +343,12 @@ void Monkey::afterStep() {
     }
     if (scene == settledScene_) return;
 
-    // A new screen has settled.
+    // A new screen has settled: the loops of the screens before it are over.
+    for (const LoopWatch::Loop& loop : loops_->sounding())
+        if (loop.scene != scene) {
+            fail("the looping sound \"" + loop.file + "\" outlived the screen it began on");
+            return;
+        }
     settledScene_ = scene;
     ++figures_.screenChanges;
     if (engine::Node* layer = runningLayer()) ++figures_.screens[className(*layer)];

@@ -10,8 +10,14 @@
 // select it may page to a level picked at random and open it, so the last pages get their turn
 // too. A guide that gets stuck is dropped.
 //
+// Now and then, with a finger down in the middle of a scrub or a spray (its looping sound on), it
+// leaves the level at once: the back key, or the settings column's restart or home as a second
+// finger would press them.
+//
 // As it plays it checks:
 //   - no touch is left active after its end or cancel;
+//   - no looping sound outlives its screen: none sounds during a fade to the next one, and none
+//     begun on an earlier screen is still on when the next settles;
 //   - every fade ends (within five seconds of game time);
 //   - the back key leaves every level until its level-complete popup shows;
 //   - the live heap at each settled new screen stays bounded (twice the most seen over the
@@ -49,8 +55,9 @@ struct MonkeyFigures {
     uint64_t touches = 0;  // touches begun by the primary finger
     uint64_t backKeys = 0;
     uint64_t backgrounds = 0;
-    uint64_t screenChanges = 0;               // settled arrivals of a new screen
-    uint64_t guidedFrames = 0;                // frames an autoplay script led
+    uint64_t leftMidLoop = 0;    // levels left by back, restart or home with a loop sounding
+    uint64_t screenChanges = 0;  // settled arrivals of a new screen
+    uint64_t guidedFrames = 0;   // frames an autoplay script led
     std::map<std::string, uint64_t> screens;  // arrivals per screen class
     std::map<int, uint64_t> levelsCompleted;  // level-complete popups per level
     std::map<int, size_t> deepestGuide;       // the furthest script step reached per level
@@ -88,6 +95,7 @@ class Monkey {
     void endTouch(bool cancel);
     void secondFinger();
     void backKey();
+    void leaveMidLoop();
     void otherKey();
     void toBackground();
     void toForeground();
@@ -110,7 +118,10 @@ class Monkey {
     void note(const std::string& what);
     void fail(const std::string& why);
 
+    class LoopWatch;
+
     Harness harness_;
+    LoopWatch* loops_ = nullptr;  // the audio backend while the monkey lives
     uint64_t rng_;
     MonkeyFigures figures_;
     std::string failure_;
