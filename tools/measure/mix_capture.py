@@ -329,7 +329,46 @@ def busy(shots, loops, start, end, skip=None):
     return False
 
 
-def read_play(cap, events, quit_at, verbose):
+class MusicModel:
+    """The title music's own loudness, 10 ms at a time, decoded from its file with ffmpeg, so a
+    stop can be judged against what the music itself plays at that moment (a drum hit right after
+    a loop stops is the music, not the loop). None of it when ffmpeg or the file is missing."""
+
+    def __init__(self, path):
+        self.blocks = []
+        try:
+            raw = subprocess.run(["ffmpeg", "-v", "quiet", "-i", path, "-f", "s16le", "-ac", "1",
+                                  "-ar", str(RATE), "-"], capture_output=True, timeout=60).stdout
+        except (OSError, subprocess.SubprocessError):
+            return
+        samples = array.array("h")
+        samples.frombytes(raw[: len(raw) // 2 * 2])
+        for b in range(len(samples) // BLOCK):
+            part = samples[b * BLOCK:(b + 1) * BLOCK]
+            self.blocks.append(sum(v * v for v in part) / (BLOCK * 32768.0 * 32768.0))
+
+    def power(self, offset, length):
+        """The file's mean power over [offset, offset + length) seconds into the loop."""
+        if not self.blocks:
+            return None
+        n = len(self.blocks)
+        a = int(offset * 100)
+        count = max(1, int(length * 100))
+        return sum(self.blocks[(a + k) % n] for k in range(count)) / count
+
+    def mean(self):
+        return sum(self.blocks) / len(self.blocks) if self.blocks else None
+
+
+def music_file(events):
+    for _, _, what in events:
+        m = re.match(r'music "(.*)" starts', what)
+        if m:
+            return m.group(1)
+    return None
+
+
+def read_play(cap, events, quit_at, verbose, music_model=None):
     end = cap.origin + len(cap.blocks) / 100.0
     loops, shots, music = spans(events, quit_at)
     report = {"clipped": cap.clipped(), "failures": [], "loops": []}
@@ -381,8 +420,18 @@ def read_play(cap, events, quit_at, verbose):
             before = cap.power(stop + lag - 0.2, stop + lag)
             after = cap.power(stop + lag + STOP_WITHIN, stop + lag + STOP_WITHIN + 0.15)
             entry["drop_db"] = db(before) - db(after) if before and after else None
+            # What the music alone plays there: its file's own level at that point of the tune,
+            # at the level the mix gave it (the loudest of a few positions, for the chain's lag).
+            music_there = music_mean
+            starts = [t for t, _, what in events if re.match(r'music ".*" starts', what) and t <= stop]
+            if music_model and music_model.mean() and music_mean and starts:
+                offset = stop + STOP_WITHIN - starts[-1]
+                gain = music_mean / music_model.mean()
+                music_there = max(gain * music_model.power(offset + shift, 0.15)
+                                  for shift in (-0.03, 0.0, 0.03))
+                entry["music_there_db"] = db(music_there)
             gone = after is not None and (db(after) <= db(before) - 6.0 or
-                                          (music_mean and db(after) <= db(music_mean) + 3.0) or
+                                          (music_mean and db(after) <= db(max(music_there, music_mean)) + 3.0) or
                                           (not music_mean and db(after) < -60))
             entry["judged"] = "gone" if gone else "still sounding"
             if not gone:
@@ -523,7 +572,12 @@ def read_and_check(args, samples, origin, code, out, lines, quit_at):
     if not events:
         print(f"{name}: the game logged no sound at all (did the sound device open?)")
         return 1
-    report = read_play(cap, events, quit_at, args.verbose)
+    model = None
+    if music_file(events):
+        folder = os.environ.get("TINYVET_ASSET_DIR") or os.path.join(
+            os.path.dirname(os.path.abspath(args.game)), "assets")
+        model = MusicModel(os.path.join(folder, music_file(events)))
+    report = read_play(cap, events, quit_at, args.verbose, model)
     sound_off_from = None
     if args.replay:
         muted = [t for t, _, what in events if what.startswith("effects volume 0.00")]
