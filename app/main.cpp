@@ -52,7 +52,8 @@ bool isDir(const std::filesystem::path& path) {
 }
 
 // TINYVET_ASSET_DIR if set; else "assets" beside the program (a build folder), else
-// "../share/tinyvet/assets" from it (an installed game).
+// "../share/tinyvet/assets" from it (an install under a prefix), else
+// "../share/games/tinyvet/assets" (a game installed by the system, in /usr/games).
 std::string assetFolder() {
     if (const char* env = std::getenv("TINYVET_ASSET_DIR"); env && *env) return env;
     std::filesystem::path base;
@@ -61,8 +62,10 @@ std::string assetFolder() {
         SDL_free(path);
     }
     const std::filesystem::path beside = base / "assets";
-    const std::filesystem::path installed = base / ".." / "share" / "tinyvet" / "assets";
-    if (!isDir(beside) && isDir(installed)) return installed.lexically_normal().string();
+    for (const std::filesystem::path& installed :
+         {base / ".." / "share" / "tinyvet" / "assets",
+          base / ".." / "share" / "games" / "tinyvet" / "assets"})
+        if (!isDir(beside) && isDir(installed)) return installed.lexically_normal().string();
     return beside.string();
 }
 
