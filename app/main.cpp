@@ -26,6 +26,7 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/child_lock.hpp"
 #include "engine/sdl/desktop_host.hpp"
 #include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/hushed_stderr.hpp"
@@ -190,7 +191,8 @@ int run(Options o) {
     if (!startVideo(o.headless, verbose)) return 1;
     IMG_Init(IMG_INIT_PNG);
     // No Java host here: the desktop answers the back key on the main menu and the store buttons.
-    engine::sdl::installDesktopHost();
+    engine::sdl::installDesktopHost(o.kiosk ? engine::sdl::DesktopHostBack::Stays
+                                            : engine::sdl::DesktopHostBack::Quits);
 
     // Like a phone: the library's entry first, then the surface attributes, then the launch.
     JNI_OnLoad(nullptr, nullptr);
@@ -244,6 +246,11 @@ int run(Options o) {
     }
     if (shots) hooks.afterDraw = [&] { shots->flush(); };
     if (session) session->attach(hooks);
+    std::unique_ptr<engine::sdl::ChildLock> lock;
+    if (o.kiosk && window) {
+        lock = std::make_unique<engine::sdl::ChildLock>(*window);
+        lock->attach(hooks);
+    }
 
     uint64_t frames = o.frames;
     if (o.headless && !o.autoplay && !session && frames == 0) frames = kHeadlessDefaultFrames;

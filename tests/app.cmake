@@ -7,9 +7,11 @@ if(TARGET program_test)
   add_dependencies(program_test tinyvet)
   target_compile_definitions(program_test PRIVATE TINYVET_PROGRAM="$<TARGET_FILE:tinyvet>")
 endif()
-if(TARGET desktop_host_test)
-  target_link_libraries(desktop_host_test PRIVATE engine_sdl)
-endif()
+foreach(_target desktop_host_test child_lock_test)
+  if(TARGET ${_target})
+    target_link_libraries(${_target} PRIVATE engine_sdl)
+  endif()
+endforeach()
 
 # The installed program plays Level 1 headless from a scratch prefix.
 add_test(NAME Install.TheInstalledProgramPlaysLevelOne
