@@ -33,3 +33,14 @@ add_test(NAME Program.WritesNoFileUnlessAsked
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tinyvet> -DASSETS=${TINYVET_ASSET_DIR}
                  -DSCRATCH=${CMAKE_BINARY_DIR}/writes-nothing-check
                  -P ${CMAKE_SOURCE_DIR}/cmake/WritesNothingCheck.cmake)
+
+# Every command in the README's code blocks that can run here, as written (./play builds the
+# default preset, so only that build runs them).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND AND CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build/default")
+  add_test(NAME Readme.EveryCommandRunsAsWritten
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/readme_commands.py
+                   ${CMAKE_SOURCE_DIR})
+  set_tests_properties(Readme.EveryCommandRunsAsWritten PROPERTIES TIMEOUT 1800 LABELS readme
+                       RUN_SERIAL TRUE)
+endif()
