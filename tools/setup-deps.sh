@@ -15,6 +15,8 @@ TINYVET_PACKAGES=(
   xvfb libsdl2-tests time
   # the clang sanitizer preset and the fuzzers
   clang libclang-rt-14-dev
+  # the manual page, and the package's checks (lintian, AppStream, the desktop file)
+  help2man lintian appstream desktop-file-utils
 )
 
 tinyvet_missing_packages() {
