@@ -36,12 +36,7 @@ fi
 
 mkdir -p "$cache"
 exec 9>"$cache/lock"
-if ! flock -n 9; then
-  echo "build-deps: waiting for another build of the browser libraries (SDL2, SDL2_image," \
-    "SDL2_mixer, pugixml) to finish; it holds $cache/lock" >&2
-  flock 9
-  echo "build-deps: the other build is done" >&2
-fi
+flock 9
 if [ -e "$cache/$key/complete" ]; then # another build finished while we waited
   echo "$prefix"
   exit 0
