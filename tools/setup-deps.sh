@@ -21,6 +21,8 @@ TINYVET_PACKAGES=(
   pulseaudio pulseaudio-utils
   # the clang sanitizer preset and the fuzzers
   clang libclang-rt-14-dev
+  # the manual page, and the package's checks (lintian, AppStream, the desktop file)
+  help2man lintian appstream desktop-file-utils
 )
 
 tinyvet_missing_packages() {

@@ -94,6 +94,8 @@ class Monkey::LoopWatch : public engine::Audio {
 Monkey::Monkey(uint64_t seed)
     : harness_(kFrames[seed % 4], /*makeView=*/false),
       rng_((seed + 1) * 0x9E3779B97F4A7C15ull | 1) {
+    // The peak over the run is this seed's own, not the highest of every seed played before.
+    resetPeakHeapBytes();
     // A long run keeps nothing it does not need: no recorded audio, no captured log.
     auto loops = std::make_unique<LoopWatch>();
     loops_ = loops.get();

@@ -8,6 +8,10 @@ has had time to show, the game is asked to quit (SIGTERM, which SDL turns into a
 the recording gets its end line.
 
   tools/sessions/record.py tools/sessions/level1.json tests/replays/level1.rec
+  tools/sessions/record.py --display :97 tools/sessions/level1.json /tmp/level1.rec
+
+The virtual display is a free one Xvfb picks itself (-displayfd), so a recording never meets a
+display already in use; --display N names one instead.
 
 A plan is JSON: {"level": N, "size": "WxH", "plan": [gesture, ...]}, in frame pixels (origin top left; the
 window may be smaller than the frame, and points are scaled to it). A
@@ -103,25 +107,44 @@ class Pointer:
         self.chain(["sleep", "0.05", "mouseup", "1"])
 
 
+def start_xvfb(display):
+    """Starts Xvfb on `display`, or on a free display it picks itself; returns it and its name."""
+    screen = ["-screen", "0", "1400x1200x24", "-nolisten", "tcp"]
+    if display:
+        xvfb = subprocess.Popen(["Xvfb", display, *screen], stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        if xvfb.poll() is not None:
+            sys.exit("Xvfb could not start on %s (is it in use? leave --display out)" % display)
+        return xvfb, display
+    # Xvfb writes the number of the display it took once it is ready for clients.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), *screen],
+                            stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end) as ready:
+        number = ready.readline().strip()
+    if not number:
+        sys.exit("Xvfb did not start (apt-get install xvfb)")
+    return xvfb, ":" + number
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("plan")
     ap.add_argument("output")
     ap.add_argument("--size", help="the device frame, WxH (default: the plan's own)")
     ap.add_argument("--binary", default="build/default/tinyvet")
-    ap.add_argument("--display", default=":97")
+    ap.add_argument("--display", help="the X display for Xvfb, such as :97 (default: a free one)")
     ap.add_argument("--screenshots", help="also write the recording run's screenshots here")
     args = ap.parse_args()
     plan = json.load(open(args.plan))
     args.size = args.size or plan.get("size", "600x800")
 
-    xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", "1400x1200x24", "-nolisten",
-                             "tcp"], stderr=subprocess.DEVNULL)
+    xvfb, args.display = start_xvfb(args.display)
     env = dict(os.environ, DISPLAY=args.display, SDL_AUDIODRIVER="dummy")
     os.environ["DISPLAY"] = args.display
     game = None
     try:
-        time.sleep(1.0)
         command = [args.binary, "--size", args.size, "--record", args.output]
         if args.screenshots:
             command += ["--screenshots", args.screenshots]
