@@ -43,6 +43,11 @@ ROWS = [
     ("tools/sessions/record.py tools/sessions/level2.json tests/replays/level2.rec",
      dict(kind="probe", probe="tools/sessions/record.py --help", stdout=r"(?s)usage: .*--display.*",
           why="it rewrites a committed recording over a minute of Xvfb and xdotool")),
+    ("tools/measure/mix_capture.py build/default/tinyvet --autoplay 3 --verbose",
+     dict(kind="probe", probe="tools/measure/mix_capture.py --help",
+          stdout=r"(?s)usage: .*--autoplay.*--keep.*",
+          why="it plays a level for half a minute on a private sound server; the sound-device "
+              "tests run it")),
     ("tools/refresh-references.sh",
      dict(kind="skip", why="it rewrites the reference screenshots in the checkout")),
     ("cmake --install build/default --prefix ~/.local",
