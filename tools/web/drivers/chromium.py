@@ -23,10 +23,10 @@ class Chromium(Driver):
     offers = frozenset({"pixel ratio", "mobile", "console", "requests", "offline"})
 
     @classmethod
-    def start(cls, out, audio_needs_gesture=True, window=(450, 800)):
+    def start(cls, out, audio_needs_gesture=True, window=(450, 800), environment=None):
         if not shutil.which("chromium"):
             raise Unavailable("chromium is not on PATH (Debian package chromium)")
-        driver = cls(out, audio_needs_gesture, window)
+        driver = cls(out, audio_needs_gesture, window, environment)
         try:
             driver.open_page()
         except Failure as e:
@@ -35,7 +35,7 @@ class Chromium(Driver):
                               f" its log ends:\n{log_tail(driver.log_path)}")
         return driver
 
-    def __init__(self, out, audio_needs_gesture=True, window=(450, 800)):
+    def __init__(self, out, audio_needs_gesture=True, window=(450, 800), environment=None):
         super().__init__()
         self.profile = scratch_folder("chromium")
         self.replies = {}
@@ -59,7 +59,8 @@ class Chromium(Driver):
             os.dup2(events_w, 4)
 
         self.log_path = os.path.join(out, "chromium.log")
-        self.proc = launch(args, self.log_path, pass_fds=(3, 4), preexec_fn=pipes)
+        env = dict(os.environ, **environment) if environment else None
+        self.proc = launch(args, self.log_path, env=env, pass_fds=(3, 4), preexec_fn=pipes)
         os.close(commands_r)
         os.close(events_w)
         threading.Thread(target=self._read, daemon=True).start()

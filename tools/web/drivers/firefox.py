@@ -41,7 +41,9 @@ KEYS = {"Escape": "\ue00c", "Backspace": "\ue003", "Enter": "\ue007"}
 
 class Firefox(Driver):
     name = "firefox"
-    offers = frozenset({"pixel ratio", "console", "requests"})
+    # browsingContext.setViewport takes a device pixel ratio, but the screenshots then show a
+    # WebGL canvas at its CSS size in the corner of a picture twice as large: not offered.
+    offers = frozenset({"console", "requests"})
 
     @classmethod
     def start(cls, out, window=(450, 800), environment=None):

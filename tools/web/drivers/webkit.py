@@ -65,9 +65,9 @@ class WebKit(Driver):
             raise Unavailable("WebKitWebDriver is not on PATH (Debian package webkit2gtk-driver)")
         if not os.access(browser, os.X_OK):
             raise Unavailable(f"{browser} is missing (Debian package libwebkit2gtk-4.1-0)")
-        driver = cls(out)
+        driver = cls(out, environment)
         try:
-            driver.open_session(browser, environment)
+            driver.open_session(browser)
             driver.set_viewport(*window)
         except (Failure, OSError) as e:
             driver.close()
@@ -75,7 +75,7 @@ class WebKit(Driver):
                               f"{log_tail(driver.log_path)}")
         return driver
 
-    def __init__(self, out):
+    def __init__(self, out, environment=None):
         super().__init__()
         self.display = None
         self.server = None
@@ -86,11 +86,10 @@ class WebKit(Driver):
         self.display, display = start_display(os.path.join(out, "xvfb.log"))
         self.port = free_port()
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=self.scratch,
-                   HOME=self.scratch)
-        self.environment = env
+                   HOME=self.scratch, **(environment or {}))
         self.server = launch(["WebKitWebDriver", f"--port={self.port}"], self.log_path, env=env)
 
-    def open_session(self, browser, environment):
+    def open_session(self, browser):
         end = time.time() + 30
         while True:
             try:
