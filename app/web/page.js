@@ -4,6 +4,11 @@
 // - starting the sound at the first touch when the browser held it back,
 // - window.tinyvet, what the page reports about the running game (see shell.html).
 mergeInto(LibraryManager.library, {
+  // SDL hands its new AudioContext to this helper, which would resume it at a touchstart or
+  // mousedown; Safari on iOS refuses that outside touchend and click. The page resumes it
+  // itself, in tinyvet_page_watch_audio below, so this one does nothing.
+  $autoResumeAudioContext: function (context, elements) {},
+
   tinyvet_page_runtime__deps: ['$autoResumeAudioContext', '$dynCall'],
   tinyvet_page_runtime: function () {
     // tinyvet.frameStats('level 1'): the median, 99th percentile and longest of the game's work

@@ -240,10 +240,19 @@ def test_touch(browser, base, args, report):
     if audio != ["suspended", "playing"]:
         failures.append(f"before any touch the title music should play held back: {audio}")
 
-    # A drag over the background: the first touch starts the sound; the page stays put.
+    # A drag over the background: the first touch starts the sound; the page stays put. Safari
+    # on iOS starts sound only from inside a touchend or click handler: every resume the page
+    # asks for is written down with the event being handled at that moment.
+    browser.js("(() => { const resume = AudioContext.prototype.resume; window.tinyvetResumes = [];"
+               " AudioContext.prototype.resume = function () {"
+               " tinyvetResumes.push(window.event ? window.event.type : 'outside any event');"
+               " return resume.apply(this, arguments); }; return true; })()")
     start = layout.page_point((600, 600))
     browser.stroke([(0.02 * k, start[0] - 20 * k, start[1] - 25 * k) for k in range(11)])
     first_sound(browser, failures, report)
+    resumes = browser.js("tinyvetResumes")
+    if not resumes or set(resumes) - {"touchend", "click", "keydown"}:
+        failures.append(f"the page asks for sound outside touchend, click and keydown: {resumes}")
     moved = browser.js("[window.scrollX, window.scrollY, window.visualViewport.scale,"
                        " document.scrollingElement.scrollTop]")
     if moved != [0, 0, 1, 0]:
@@ -381,12 +390,13 @@ def test_level1(browser, base, args, report):
     if not matches("menu", layout.frame_of(browser.screenshot()), references["menu"], args.out,
                    report):
         failures.append("the main menu does not look as the desktop draws it")
-    touch_events = browser.js("'ontouchstart' in window")
-    if not touch_events:
-        report.append(f"touch: {browser.name} has no touch events here (no touchscreen); its"
-                      " touch actions arrive as pointer and mouse events")
+    browser.js("(() => { window.tinyvetTouches = 0; window.addEventListener('touchstart',"
+               " () => { tinyvetTouches += 1; }, true); return true; })()")
 
     seen = play_session(browser, layout, plan)
+    if not browser.js("tinyvetTouches"):
+        report.append(f"touch: {browser.name} sent no touch events (it offers them only with a"
+                      " touchscreen); its touch actions arrived as pointer and mouse events")
     first_sound(browser, failures, report)
     pages = [f"level select {n}" for n in (1, 2, 3, 4, 5, 4, 3, 2, 1)]
     paged = [view for view in seen if view.startswith("level select")]

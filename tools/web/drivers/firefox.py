@@ -34,6 +34,9 @@ PREFERENCES = {
     "messaging-system.rsexperimentloader.enabled": False,
     "network.captive-portal-service.enabled": False,
     "extensions.update.enabled": False,
+    # performance.now() to the microsecond, as the other engines give it, for the page's frame
+    # times (Firefox rounds it to the millisecond otherwise)
+    "privacy.reduceTimerPrecision": False,
 }
 
 KEYS = {"Escape": "\ue00c", "Backspace": "\ue003", "Enter": "\ue007"}
