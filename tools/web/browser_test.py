@@ -37,6 +37,7 @@ does not apply to it or to the page yet); the reason is printed on a line starti
 """
 
 import argparse
+import functools
 import gzip
 import json
 import math
@@ -93,8 +94,23 @@ Browser = Chromium
 
 # ---- the page's server ----------------------------------------------------------------------
 
+class NoStore:
+    """Tells the browser to keep nothing in its HTTP cache, so that a page that starts offline
+    can only have been started by its service worker."""
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+
 def serve(folder):
     server = make_server(folder)  # 127.0.0.1, a free port
+    handler = server.RequestHandlerClass
+    if isinstance(handler, functools.partial):
+        server.RequestHandlerClass = functools.partial(
+            type("UncachedHandler", (NoStore, handler.func), {}), *handler.args, **handler.keywords)
+    else:
+        server.RequestHandlerClass = type("UncachedHandler", (NoStore, handler), {})
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -431,9 +447,9 @@ def test_offline(browser, base, args, report):
                      "navigator.serviceWorker.ready.then(r => !!r.active)", timeout=60)
     args.server.shutdown()  # nothing answers on the page's address from here on
     args.server.server_close()
-    browser.navigate(base + "/tinyvet.html")
     started = time.time()
     try:
+        browser.navigate(base + "/tinyvet.html")
         browser.wait_for("the first frame offline", "tinyvet.firstFrameMs", timeout=90)
     except Failure as e:
         return [f"the page did not start offline: {e}"]
@@ -450,7 +466,7 @@ def test_home_screen(browser, base, args, report):
     browser.navigate(base + "/tinyvet.html")
     links = browser.js("({manifest: document.querySelector('link[rel=manifest]')?.href,"
                        " icon: document.querySelector('link[rel=apple-touch-icon]')?.href})")
-    if not links["manifest"]:
+    if not links.get("manifest"):
         raise Skipped("the page links no web app manifest yet")
     failures = []
     manifest = browser.js(f"fetch({json.dumps(links['manifest'])}).then(r => r.ok ? r.json() : null)"
@@ -465,7 +481,7 @@ def test_home_screen(browser, base, args, report):
             failures.append(f"the manifest's display is {manifest.get('display')!r}, not standalone")
         report.append(f"manifest: {manifest.get('name')!r}, {len(manifest.get('icons', []))} icons,"
                       f" display {manifest.get('display')!r}")
-    if not links["icon"]:
+    if not links.get("icon"):
         failures.append("the page links no apple-touch-icon")
     else:
         size = browser.js(f"new Promise(done => {{ const i = new Image(); i.onload = () =>"
