@@ -5,6 +5,7 @@ its own). WebKitWebDriver (Debian's webkit2gtk-driver) listens on a free port of
 session asks it to start MiniBrowser in automation mode. Commands are plain HTTP with JSON
 bodies: url, execute/sync (which awaits a returned promise), actions with a touch pointer,
 screenshot and window/rect. WebDriver has no console, request or offline commands.
+TINYVET_MINIBROWSER names another MiniBrowser than Debian's.
 """
 
 import base64
