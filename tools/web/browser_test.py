@@ -366,10 +366,11 @@ def play_gesture(browser, layout, gesture):
         browser.stroke([(n * STEP, *layout.frame_point(x, y)) for n, (x, y) in enumerate(path)])
 
 
-def play_session(browser, layout, plan):
+def play_session(browser, layout, plan, after_first=None):
     """Plays a session plan by touch. Between gestures the game gets the plan's gap in steps,
     half as long again and 18 steps more, as the recording got it in wall time: each gesture
-    comes after the stage is ready for it. Returns the screens seen after each gesture."""
+    comes after the stage is ready for it. `after_first` runs once the first gesture is done.
+    Returns the screens seen after each gesture."""
     last_end = None
     seen = []
     for gesture in plan["plan"]:
@@ -381,6 +382,8 @@ def play_session(browser, layout, plan):
         else:
             wait_steps(browser, 18, f"the pause before {gesture['step']}")
         play_gesture(browser, layout, gesture)
+        if after_first and not seen:
+            after_first()
         seen.append(browser.js("tinyvet.view"))
     return seen
 
@@ -409,11 +412,11 @@ def test_level1(browser, base, args, report):
     browser.js("(() => { window.tinyvetTouches = 0; window.addEventListener('touchstart',"
                " () => { tinyvetTouches += 1; }, true); return true; })()")
 
-    seen = play_session(browser, layout, plan)
+    seen = play_session(browser, layout, plan,
+                        after_first=lambda: first_sound(browser, failures, report))
     if not browser.js("tinyvetTouches"):
         report.append(f"touch: {browser.name} sent no touch events (it offers them only with a"
                       " touchscreen); its touch actions arrived as pointer and mouse events")
-    first_sound(browser, failures, report)
     pages = [f"level select {n}" for n in (1, 2, 3, 4, 5, 4, 3, 2, 1)]
     paged = [view for view in seen if view.startswith("level select")]
     if paged[:len(pages)] != pages:
