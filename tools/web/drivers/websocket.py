@@ -75,8 +75,7 @@ class WebSocket:
         else:
             header += bytes([0x80 | 127]) + struct.pack("!Q", size)
         mask = os.urandom(4)
-        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload)) if size < 4096 else \
-            _mask_fast(payload, mask)
+        masked = _mask(payload, mask)
         with self.lock:
             self.sock.sendall(header + mask + masked)
 
@@ -100,7 +99,7 @@ class WebSocket:
                 mask = self._read_exactly(4) if second & 0x80 else None
                 payload = self._read_exactly(size)
                 if mask:
-                    payload = _mask_fast(payload, mask)
+                    payload = _mask(payload, mask)
                 if opcode == PING:
                     self._send_frame(PONG, payload)
                     continue
@@ -130,7 +129,7 @@ class WebSocket:
         self.sock.close()
 
 
-def _mask_fast(payload, mask):
+def _mask(payload, mask):
     """XORs a payload with its four-byte mask, a whole word at a time."""
     size = len(payload)
     repeated = (mask * (size // 4 + 1))[:size]
