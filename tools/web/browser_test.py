@@ -12,7 +12,8 @@ touch        loads tinyvet.html on a phone-shaped screen (450 x 800, a device pi
              Backspace are the back key. The frame at each step is compared with the headless
              desktop program's screenshot of the same moment. The canvas follows the viewport's
              height as a phone's address bar comes and goes; then the window turns landscape
-             and the mouse plays from the main menu into Level 1 again.
+             and the mouse plays from the main menu into Level 1 again, where the fullscreen
+             key, with the Fullscreen API taken away as on an iPhone, changes nothing.
 level1       plays the recorded gestures of tools/sessions/level1.json by touch: play, the level
              select paged to its end and back, home, play, the dog, and Level 1 through to its
              level-complete popup. Prints the time to the first frame, whether the sound ran,
@@ -328,6 +329,24 @@ def test_touch(browser, base, args, report):
     wait_settled(browser, "level select")
     browser.click(layout.page_point(DOG_PICTURE))
     wait_settled(browser, "level 1")
+
+    # An iPhone has no Fullscreen API: with it taken away, the fullscreen key changes nothing
+    # and the game plays on, its canvas still filling the viewport.
+    browser.js("(() => { for (const name of ['requestFullscreen', 'webkitRequestFullscreen',"
+               " 'webkitRequestFullScreen', 'mozRequestFullScreen']) {"
+               " delete Element.prototype[name]; delete HTMLElement.prototype[name]; }"
+               " return !document.documentElement.requestFullscreen; })()")
+    browser.key("F11", 122)
+    wait_steps(browser, 30, "the game to play on after the fullscreen key")
+    state = browser.js("[tinyvet.screen, document.getElementById('status').style.display,"
+                       " !!document.fullscreenElement]")
+    if state != ["level 1", "none", False]:
+        failures.append(f"without the Fullscreen API the fullscreen key left the page at {state}"
+                        " (screen, the stop notice's display, fullscreen)")
+    canvas, viewport = canvas_rect(browser), browser.js("[window.innerWidth, window.innerHeight]")
+    if canvas != [0, 0, *viewport]:
+        failures.append(f"without the Fullscreen API the canvas no longer fills the viewport"
+                        f" {viewport}: {canvas}")
     return failures
 
 

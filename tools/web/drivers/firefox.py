@@ -39,7 +39,7 @@ PREFERENCES = {
     "privacy.reduceTimerPrecision": False,
 }
 
-KEYS = {"Escape": "\ue00c", "Backspace": "\ue003", "Enter": "\ue007"}
+KEYS = {"Escape": "\ue00c", "Backspace": "\ue003", "Enter": "\ue007", "F11": "\ue03b"}
 
 
 class Firefox(Driver):

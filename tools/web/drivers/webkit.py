@@ -24,7 +24,7 @@ from drivers import (Driver, Failure, Unavailable, launch, log_tail, scratch_fol
                      value_of, wrapped)
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
-KEYS = {"Escape": "\ue00c", "Backspace": "\ue003", "Enter": "\ue007"}
+KEYS = {"Escape": "\ue00c", "Backspace": "\ue003", "Enter": "\ue007", "F11": "\ue03b"}
 
 
 def free_port():
