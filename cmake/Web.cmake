@@ -4,8 +4,8 @@
 # and tinyvet-2x.data (the 2x set), each with its loader (.js). Beside them the web app's
 # manifest, its icons, the favicon and the service worker that keeps it all for offline play.
 # app/web/ holds the page's entry, its HTML, its JS, the worker and the first screen's list.
-# The browser tests (label "browser") load the page in headless Chromium; see
-# tools/web/browser_test.py and tools/web/webapp_test.py.
+# The browser tests (label "browser") load the page in Chromium, Firefox and WebKit; see
+# tools/web/browser_test.py (the cases every engine runs) and tools/web/webapp_test.py.
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS app/web/*.cpp)
 add_executable(tinyvet ${WEB_SOURCES})
 target_link_libraries(tinyvet PRIVATE tinyvet_game engine_sdl)
@@ -72,8 +72,24 @@ if(TINYVET_BUILD_TESTS)
     --out ${CMAKE_BINARY_DIR}/browser-test)
   add_test(NAME browser.touch_menu_to_level1 COMMAND ${browser_test} touch)
   add_test(NAME browser.autoplay_level1 COMMAND ${browser_test} autoplay)
-  set_tests_properties(browser.touch_menu_to_level1 browser.autoplay_level1 PROPERTIES
-    LABELS browser TIMEOUT 600)
+  set(browser_tests browser.touch_menu_to_level1 browser.autoplay_level1)
+  # The same cases in each engine (browser.ENGINE.CASE); an engine that cannot start on this
+  # machine, or a case that does not apply, exits 77 and shows as skipped with its reason.
+  foreach(engine chromium firefox webkit)
+    set(cases level1_by_touch=level1 offline_start=offline home_screen=home-screen)
+    if(NOT engine STREQUAL "chromium")
+      list(APPEND cases touch_menu_to_level1=touch)
+    endif()
+    foreach(pair IN LISTS cases)
+      string(REPLACE "=" ";" pair "${pair}")
+      list(GET pair 0 name)
+      list(GET pair 1 case)
+      add_test(NAME browser.${engine}.${name} COMMAND ${browser_test} --engine ${engine} ${case})
+      list(APPEND browser_tests browser.${engine}.${name})
+    endforeach()
+  endforeach()
+  set_tests_properties(${browser_tests} PROPERTIES LABELS browser TIMEOUT 600
+    SKIP_RETURN_CODE 77)
   # The page as an app (offline, updates, screens, download, console): tests/web_page.cmake.
   include(${CMAKE_SOURCE_DIR}/tests/web_page.cmake)
 endif()

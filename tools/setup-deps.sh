@@ -15,6 +15,9 @@ TINYVET_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the web page: the compiler, the tools that unpack Debian's SDL sources, the browser tests
   emscripten dpkg-dev ninja-build chromium python3-pil
+  # the browser tests in Firefox (headless, WebDriver BiDi) and WebKit (MiniBrowser under Xvfb,
+  # WebKitWebDriver, Mesa for WebGL), each with a private sound server
+  firefox-esr webkit2gtk-driver libgl1-mesa-dri pulseaudio
   # tools/measure: a display to run the window on, SDL's testsprite2 to compare with, GNU time
   xvfb libsdl2-tests time
   # the sound-device test: a private sound server and its recorder

@@ -36,14 +36,15 @@
 #include "engine/sdl/launch.hpp"
 #include "engine/sdl/web_loop.hpp"
 #include "game/autoplay.hpp"
+#include "game/replay.hpp"
 #include "game/screen_name.hpp"
 
 // page.js
 extern "C" {
 void tinyvet_page_runtime();
 void tinyvet_page_watch_audio();
-void tinyvet_page_frame(double steps, double drawn, const char* screen, int settled, int music,
-                        double workMs);
+void tinyvet_page_frame(double steps, double drawn, const char* screen, const char* view,
+                        int settled, int music, double workMs);
 void tinyvet_page_autoplay(const char* status);
 void tinyvet_page_failed(const char* what);
 void tinyvet_page_fetch_rest(int pictureScale);
@@ -79,6 +80,12 @@ void reportAutoplay() {
     std::fflush(stdout);
 }
 
+// The screen in finer words, as a replay names it ("level select 2", "level 1 complete"); its
+// words are fixed strings, so the pointer is a C string.
+const char* viewName() {
+    return game::replayScreenName().data();
+}
+
 // The background track as a listener would have it: 0 none, 1 paused, 2 playing (the browser
 // may still hold the sound back; window.tinyvet.audio says so).
 int musicState() {
@@ -96,8 +103,8 @@ void frame() {
     const bool going = page->loop->frame(start / 1000.0);
     const double workMs = emscripten_get_now() - start;
     tinyvet_page_frame(double(page->loop->steps()), double(page->loop->framesDrawn()),
-                       game::screenName(), engine::director().isFading() ? 0 : 1, musicState(),
-                       workMs);
+                       game::screenName(), viewName(), engine::director().isFading() ? 0 : 1,
+                       musicState(), workMs);
     if (!page->askedForRest && page->loop->framesDrawn() >= 1) {
         page->askedForRest = true;
         tinyvet_page_fetch_rest(page->window->shownPictureScale());

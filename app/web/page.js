@@ -6,18 +6,37 @@
 // - fetching the later screens' pictures, the sounds and the 2x set after the first frame,
 // - the screen kept awake while a level plays.
 mergeInto(LibraryManager.library, {
-  tinyvet_page_runtime__deps: ['$autoResumeAudioContext', '$dynCall'],
-  tinyvet_page_runtime: function () {},
+  // SDL hands its new AudioContext to this helper, which would resume it at a touchstart or
+  // mousedown; Safari on iOS refuses that outside touchend and click. The page resumes it
+  // itself, in tinyvet_page_watch_audio below, so this one does nothing.
+  $autoResumeAudioContext: function (context, elements) {},
 
-  // Browsers keep a page's audio suspended until a user gesture. Chrome counts touchend,
-  // pointerup, mousedown and keydown as gestures, not touchstart, so the context is asked to
-  // resume at each of them until it runs. The mixer has not moved meanwhile: the title music
-  // starts from its beginning at the first touch.
+  tinyvet_page_runtime__deps: ['$autoResumeAudioContext', '$dynCall'],
+  tinyvet_page_runtime: function () {
+    // tinyvet.frameStats('level 1'): the median, 99th percentile and longest of the game's work
+    // per frame (input, steps and drawing, not the browser's wait) and of the gaps between
+    // frames on that screen, in ms.
+    window.tinyvet.frameStats = function (name) {
+      var t = window.tinyvet.frameTimes[name];
+      if (!t) return null;
+      function spread(values) {
+        var sorted = values.slice().sort(function (a, b) { return a - b; });
+        function at(share) { return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))]; }
+        return sorted.length ? {p50: at(0.5), p99: at(0.99), max: sorted[sorted.length - 1]} : null;
+      }
+      return {frames: t.frames, workMs: spread(t.workMs), gapMs: spread(t.gapMs)};
+    };
+  },
+
+  // Browsers keep a page's audio suspended until a user gesture. Safari on iOS lets it start
+  // only inside a touchend or click handler (not touchstart, pointerdown or mousedown), so the
+  // context is asked to resume there, and at a key press for the keyboard, until it runs. The
+  // mixer has not moved meanwhile: the title music starts from its beginning at the first touch.
   tinyvet_page_watch_audio: function () {
     var sdl = Module['SDL2'];
     var context = sdl && sdl.audioContext;
     if (!context) return;
-    var gestures = ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'keydown'];
+    var gestures = ['touchend', 'click', 'keydown'];
     var held = context.state !== 'running';
     window.tinyvet.audio = context.state;
     function stop() {
@@ -39,12 +58,13 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  tinyvet_page_frame: function (steps, drawn, screen, settled, music, workMs) {
+  tinyvet_page_frame: function (steps, drawn, screen, view, settled, music, workMs) {
     var page = window.tinyvet;
     var now = performance.now();
     var name = UTF8ToString(screen);
     page.steps = steps;
     page.frames = drawn;
+    page.view = UTF8ToString(view);
     page.settled = !!settled;
     page.music = ['none', 'paused', 'playing'][music];
     if (drawn >= 1 && page.firstFrameMs === null) {
@@ -60,7 +80,7 @@ mergeInto(LibraryManager.library, {
     var t = page.frameTimes[name];
     if (!t) t = page.frameTimes[name] = {frames: 0, meanWorkMs: 0, maxWorkMs: 0, meanIntervalMs: 0,
                                          totalWorkMs: 0, totalIntervalMs: 0, intervals: 0,
-                                         workMs: []};
+                                         workMs: [], gapMs: []};
     t.frames += 1;
     if (t.workMs.length < 36000) t.workMs.push(workMs);  // ten minutes of frames
     t.totalWorkMs += workMs;
@@ -70,6 +90,7 @@ mergeInto(LibraryManager.library, {
       t.intervals += 1;
       t.totalIntervalMs += now - page.lastFrameAt;
       t.meanIntervalMs = t.totalIntervalMs / t.intervals;
+      if (t.gapMs.length < 36000) t.gapMs.push(now - page.lastFrameAt);
     }
     page.lastFrameAt = now;
     page.lastScreen = name;

@@ -1,28 +1,45 @@
 #!/usr/bin/python3
-"""The browser tests of the web page, in Debian's headless Chromium.
+"""The browser tests of the web page, in Chromium, Firefox and WebKit.
 
-    browser_test.py --page build/web --native build/default/tinyvet --out DIR touch|autoplay
+    browser_test.py --page build/web --native build/default/tinyvet --out DIR
+                    [--engine chromium|firefox|webkit] touch|level1|offline|home-screen|autoplay|measure
 
-touch     loads tinyvet.html on a phone-shaped screen (touch, a device pixel ratio of 2) and plays
-          the way a child does, with real touch events: the main menu shows with its music held
-          back, the first touch starts the sound, a drag neither scrolls nor zooms the page, play
-          leads to the level select and the dog's picture to Level 1, whose music button turns
-          the music off and on; Escape and Backspace are the back key. The frame at each step is
-          compared with the headless desktop program's screenshot of the same moment. Then the
-          window turns landscape and the mouse plays from the main menu into Level 1 again.
-autoplay  loads tinyvet.html?autoplay=1 and waits for "level 1 complete".
-measure   (not a test) prints the page's sizes, its time to the first frame and Level 1's frame
-          times, plain and with ?measure (each frame's drawing finished).
+touch        loads tinyvet.html on a phone-shaped screen (450 x 800, a device pixel ratio of 2
+             where the engine can emulate one) and plays the way a child does, by touch: the
+             main menu shows with its music held back, the first touch starts the sound, a drag
+             neither scrolls nor zooms the page, play leads to the level select and the dog's
+             picture to Level 1, whose music button turns the music off and on; Escape and
+             Backspace are the back key. The frame at each step is compared with the headless
+             desktop program's screenshot of the same moment. The canvas follows the viewport's
+             height as a phone's address bar comes and goes; then the window turns landscape
+             and the mouse plays from the main menu into Level 1 again, where the fullscreen
+             key, with the Fullscreen API taken away as on an iPhone, changes nothing.
+level1       plays the recorded gestures of tools/sessions/level1.json by touch: play, the level
+             select paged to its end and back, home, play, the dog, and Level 1 through to its
+             level-complete popup. Prints the time to the first frame, whether the sound ran,
+             and the game's work per frame and the gaps between frames over Level 1.
+offline      loads the page once, cuts the server off and loads it again: the service worker
+             starts the game offline. Skipped where the engine has no service workers on
+             127.0.0.1, or while the page registers none.
+home-screen  the page can be added to a home screen without an install prompt: it links a web
+             app manifest (a name, icons, display standalone) and an apple-touch-icon, and both
+             load. Skipped while the page links no manifest.
+autoplay     loads tinyvet.html?autoplay=1 and waits for "level 1 complete".
+measure      (not a test) prints the page's sizes, its time to the first frame and Level 1's
+             frame times, plain and with ?measure (each frame's drawing finished); Chromium only.
 
-The page is served from this process on 127.0.0.1 (a free port). Chromium talks DevTools over a
-pipe (--remote-debugging-pipe), so it opens no port of its own. Every process started here is
-stopped by its id at the end, whatever happens. Screenshots and figures land in --out.
+The page is served from this process on 127.0.0.1 (a free port). The engines are driven through
+tools/web/drivers (DevTools, WebDriver BiDi, WebDriver), each with a private sound server
+(PulseAudio, a null sink) where one can start. Every process started here is stopped by its id
+at the end, whatever happens. Screenshots and figures land in --out/ENGINE/CASE.
+
+Exit status: 0 passed, 1 failed, 77 skipped (the engine cannot start on this machine, or the case
+does not apply to it or to the page yet); the reason is printed on a line starting "SKIPPED:".
 """
 
 import argparse
-import base64
+import functools
 import gzip
-import io
 import json
 import math
 import os
@@ -30,18 +47,25 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 from PIL import Image, ImageChops, ImageStat
 
+import drivers
+from drivers import Failure, NotOffered, Unavailable, stop
+from drivers.chromium import Chromium
+from drivers.sound import SoundServer
 from serve import make_server
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SESSIONS = os.path.join(HERE, "..", "sessions")
 
 FRAME = (600, 800)          # the page's device frame (its default)
 DESIGN_HEIGHT = 1024        # the game's design height (fixed-height policy)
 SCREEN = (450, 800, 2)      # the emulated phone: CSS width, height, device pixel ratio
 DESKTOP = (700, 500, 1)     # a landscape desktop window
+ADDRESS_BAR = 56            # CSS pixels a phone's address bar takes when it shows
 
 # Design points a child touches (GL units, y up).
 PLAY_BUTTON = (365, 100)
@@ -58,184 +82,39 @@ COMPARE_SIZE = (FRAME[0] // 4, FRAME[1] // 4)
 MEAN_TOLERANCE = 8.0
 FAR_TOLERANCE = 0.04
 
+SKIP = 77  # the exit status CTest reads as skipped
 
-class Failure(Exception):
-    pass
+
+class Skipped(Exception):
+    """The case does not apply here; the message says why."""
+
+
+# The Chromium driver under its old name, for cases written against it.
+Browser = Chromium
 
 
 # ---- the page's server ----------------------------------------------------------------------
 
+class NoStore:
+    """Tells the browser to keep nothing in its HTTP cache, so that a page that starts offline
+    can only have been started by its service worker."""
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+
 def serve(folder):
     server = make_server(folder)  # 127.0.0.1, a free port
+    handler = server.RequestHandlerClass
+    if isinstance(handler, functools.partial):
+        server.RequestHandlerClass = functools.partial(
+            type("UncachedHandler", (NoStore, handler.func), {}), *handler.args, **handler.keywords)
+    else:
+        server.RequestHandlerClass = type("UncachedHandler", (NoStore, handler), {})
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
-
-# ---- Chromium over the DevTools pipe --------------------------------------------------------
-
-class Browser:
-    def __init__(self, out, audio_needs_gesture=True):
-        self.profile = tempfile.mkdtemp(prefix="tinyvet-chromium-")
-        self.console = []
-        self.replies = {}
-        self.cond = threading.Condition()
-        self.next_id = 0
-        self.session = None
-        self.listeners = []  # called with every message Chromium sends (events included)
-        commands_r, self.commands_w = os.pipe()
-        self.events_r, events_w = os.pipe()
-        args = ["chromium", "--headless=new", "--remote-debugging-pipe",
-                f"--user-data-dir={self.profile}", "--no-first-run", "--no-default-browser-check",
-                "--disable-extensions", "--disable-background-networking", "--disable-sync",
-                "--disable-component-update", "--enable-unsafe-swiftshader",
-                f"--window-size={SCREEN[0]},{SCREEN[1]}", "about:blank"]
-        if audio_needs_gesture:
-            args.insert(1, "--autoplay-policy=document-user-activation-required")  # as on a phone
-        if os.geteuid() == 0:
-            args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
-
-        def pipes():
-            os.dup2(commands_r, 3)
-            os.dup2(events_w, 4)
-
-        self.log = open(os.path.join(out, "chromium.log"), "wb")
-        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.log,
-                                     stderr=subprocess.STDOUT, pass_fds=(3, 4),
-                                     preexec_fn=pipes, start_new_session=True)
-        os.close(commands_r)
-        os.close(events_w)
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        buffer = b""
-        while True:
-            chunk = os.read(self.events_r, 1 << 16)
-            if not chunk:
-                break
-            buffer += chunk
-            while b"\0" in buffer:
-                raw, buffer = buffer.split(b"\0", 1)
-                message = json.loads(raw)
-                if message.get("method") == "Runtime.consoleAPICalled":
-                    args = message["params"]["args"]
-                    self.console.append(" ".join(str(a.get("value", a.get("description", "")))
-                                                 for a in args))
-                elif message.get("method") == "Runtime.exceptionThrown":
-                    details = message["params"]["exceptionDetails"]
-                    self.console.append("exception: " + json.dumps(details)[:300])
-                for listen in self.listeners:
-                    listen(message)
-                if "id" in message:
-                    with self.cond:
-                        self.replies[message["id"]] = message
-                        self.cond.notify_all()
-
-    def call(self, method, timeout=60, **params):
-        with self.cond:
-            self.next_id += 1
-            ident = self.next_id
-        message = {"id": ident, "method": method, "params": params}
-        if self.session and not method.startswith("Target."):
-            message["sessionId"] = self.session
-        os.write(self.commands_w, json.dumps(message).encode() + b"\0")
-        with self.cond:
-            if not self.cond.wait_for(lambda: ident in self.replies, timeout):
-                raise Failure(f"Chromium did not answer {method} within {timeout} s")
-            reply = self.replies.pop(ident)
-        if "error" in reply:
-            raise Failure(f"{method}: {reply['error']}")
-        return reply.get("result", {})
-
-    def open_page(self):
-        for _ in range(100):
-            pages = [t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page"]
-            if pages:
-                break
-            time.sleep(0.1)
-        else:
-            raise Failure("Chromium opened no page")
-        self.session = self.call("Target.attachToTarget", targetId=pages[0]["targetId"],
-                                 flatten=True)["sessionId"]
-        self.call("Runtime.enable")
-        self.call("Page.enable")
-        self.resize(*SCREEN, mobile=True)
-        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-
-    def resize(self, width, height, ratio, mobile=False):
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=ratio, mobile=mobile)
-
-    def navigate(self, url):
-        self.call("Page.navigate", url=url)
-        self.wait_for(f"the page at {url}", f"location.href === {json.dumps(url)}")
-
-    def js(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
-        if "exceptionDetails" in result:
-            raise Failure(f"{expression}: {result['exceptionDetails']}")
-        return result.get("result", {}).get("value")
-
-    def wait_for(self, what, expression, timeout=60):
-        """Waits until `expression` is true in the page (errors count as not yet: the page's
-        script may not have run); returns its value."""
-        end = time.time() + timeout
-        guarded = f"(() => {{ try {{ return {expression}; }} catch (e) {{ return null; }} }})()"
-        while time.time() < end:
-            value = self.js(guarded)
-            if value:
-                return value
-            time.sleep(0.05)
-        state = self.js("JSON.stringify(window.tinyvet && {screen: tinyvet.screen,"
-                        " steps: tinyvet.steps, autoplay: tinyvet.autoplay})")
-        raise Failure(f"timed out waiting for {what} ({expression}); the page reports {state}")
-
-    def screenshot(self):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
-        return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
-
-    def touch(self, points, kind):
-        self.call("Input.dispatchTouchEvent", type=kind,
-                  touchPoints=[{"x": x, "y": y, "id": 1} for x, y in points])
-
-    def tap(self, at):
-        self.touch([at], "touchStart")
-        time.sleep(0.1)
-        self.touch([], "touchEnd")
-
-    def click(self, at):
-        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
-            self.call("Input.dispatchMouseEvent", type=kind, x=at[0], y=at[1], button="left",
-                      clickCount=1)
-            time.sleep(0.05)
-
-    def key(self, name, code):
-        for kind in ("rawKeyDown", "keyUp"):
-            self.call("Input.dispatchKeyEvent", type=kind, key=name, code=name,
-                      windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
-
-    def close(self):
-        try:
-            os.close(self.commands_w)
-        except OSError:
-            pass
-        stop(self.proc)
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-
-def stop(proc):
-    """Stops a process this test started, by its id, and whatever it started in its group."""
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-    try:
-        os.killpg(proc.pid, signal.SIGKILL)  # its helpers (renderer, GPU), same group id
-    except ProcessLookupError:
-        pass
 
 
 # ---- where things are on the page -----------------------------------------------------------
@@ -243,8 +122,9 @@ def stop(proc):
 class Layout:
     """The letterbox of the device frame in the page, as the game draws it (CSS pixels)."""
 
-    def __init__(self, canvas):
+    def __init__(self, canvas, viewport_width=None):
         left, top, width, height = canvas
+        self.viewport_width = viewport_width or SCREEN[0]
         self.fit = min(width / FRAME[0], height / FRAME[1])
         self.left = left + (width - FRAME[0] * self.fit) / 2
         self.top = top + (height - FRAME[1] * self.fit) / 2
@@ -257,13 +137,28 @@ class Layout:
         y = FRAME[1] - design[1] * unit
         return (self.left + x * self.fit, self.top + y * self.fit)
 
+    def frame_point(self, x, y):
+        """A point of the device frame (pixels from its top left) on the page."""
+        return (self.left + x * self.fit, self.top + y * self.fit)
+
     def frame_of(self, shot):
         """The frame cut out of a screenshot (device pixels) and scaled to the frame's size."""
-        ratio = shot.width / SCREEN[0]
+        ratio = shot.width / self.viewport_width
         box = (round(self.left * ratio), round(self.top * ratio),
                round((self.left + FRAME[0] * self.fit) * ratio),
                round((self.top + FRAME[1] * self.fit) * ratio))
         return shot.crop(box).resize(FRAME, Image.BILINEAR)
+
+
+def page_layout(browser):
+    """The layout of the canvas as the page has it now."""
+    canvas = canvas_rect(browser)
+    return Layout(canvas, browser.js("window.innerWidth"))
+
+
+def canvas_rect(browser):
+    return browser.js("(() => { const r = document.getElementById('canvas')"
+                      ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
 
 
 def difference(a, b):
@@ -301,29 +196,66 @@ def native_screenshots(program, out):
 
 def wait_settled(browser, screen, steps_after=0):
     browser.wait_for(screen, f"tinyvet.screen === '{screen}' && tinyvet.settled")
-    start = browser.js("tinyvet.steps")
     if steps_after:
-        browser.wait_for(f"{steps_after} steps on {screen}",
-                         f"tinyvet.steps >= {start + steps_after}")
+        wait_steps(browser, steps_after, f"{steps_after} steps on {screen}")
+
+
+def wait_for_later_files(browser):
+    """The page takes touches once the later screens' pictures and the sounds are in (its first
+    download holds only the main menu's)."""
+    browser.wait_for("the later screens' files",
+                     "!tinyvet.packages || tinyvet.packages['tinyvet-rest'] === 'in'", timeout=90)
+
+
+def wait_steps(browser, count, what=None):
+    """Waits until the game has run `count` more steps (its own clock, whatever the machine's
+    pace)."""
+    start = browser.js("tinyvet.steps")
+    browser.wait_for(what or f"{count} steps", f"tinyvet.steps >= {start + count}")
+
+
+def phone(browser):
+    """The phone-shaped viewport, at a pixel ratio of 2 where the engine can emulate one."""
+    width, height, ratio = SCREEN
+    if "pixel ratio" not in browser.offers:
+        ratio = 1
+    browser.set_viewport(width, height, ratio, mobile="mobile" in browser.offers)
+    return ratio
+
+
+def first_sound(browser, failures, report):
+    """After the first touch: the sound runs, or the test says plainly why it was not checked."""
+    try:
+        browser.wait_for("the sound to start", "tinyvet.audio === 'running'", timeout=10)
+        report.append("sound: ran, started by the first touch")
+    except Failure as e:
+        if browser.audio_device:
+            failures.append(f"the first touch did not start the sound: {e}")
+        else:
+            report.append(f"sound: not checked, {browser.name} has no audio device here"
+                          f" ({SoundServer.reason}); the page's audio stays"
+                          f" {browser.js('tinyvet.audio')!r}")
 
 
 def test_touch(browser, base, args, report):
     references = native_screenshots(args.native, args.out)
+
+    ratio = phone(browser)
     # The desktop's frame, so the pictures compare (by default the page's frame is the screen).
     browser.navigate(base + f"/tinyvet.html?size={FRAME[0]}x{FRAME[1]}")
     first = browser.wait_for("the first frame", "tinyvet.firstFrameMs", timeout=90)
     report.append(f"first frame drawn {first:.0f} ms after the page started loading")
     wait_settled(browser, "main menu")
-    # Touches reach the game once the later screens' pictures are in.
-    browser.wait_for("the later screens' files", "tinyvet.packages['tinyvet-rest'] === 'in'")
-    canvas = browser.js("(() => { const r = document.getElementById('canvas')"
-                        ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
-    if canvas != [0, 0, SCREEN[0], SCREEN[1]]:
-        raise Failure(f"the canvas does not fill the viewport: {canvas}")
+    wait_for_later_files(browser)
+    canvas = canvas_rect(browser)
+    viewport = browser.js("[window.innerWidth, window.innerHeight]")
+    if canvas != [0, 0, *viewport] or viewport[0] != SCREEN[0]:
+        raise Failure(f"the canvas does not fill the {SCREEN[0]} px wide viewport {viewport}:"
+                      f" {canvas}")
     backing = browser.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
-    if backing != [SCREEN[0] * SCREEN[2], SCREEN[1] * SCREEN[2]]:
-        raise Failure(f"the canvas is not drawn at the device's pixel ratio: {backing}")
-    layout = Layout(canvas)
+    if backing != [viewport[0] * ratio, viewport[1] * ratio]:
+        raise Failure(f"the canvas is not drawn at the device's pixel ratio {ratio}: {backing}")
+    layout = Layout(canvas, viewport[0])
     failures = []
 
     menu = layout.frame_of(browser.screenshot())
@@ -336,17 +268,19 @@ def test_touch(browser, base, args, report):
     if audio != ["suspended", "playing"]:
         failures.append(f"before any touch the title music should play held back: {audio}")
 
-    # A drag over the background: the first touch starts the sound; the page stays put.
+    # A drag over the background: the first touch starts the sound; the page stays put. Safari
+    # on iOS starts sound only from inside a touchend or click handler: every resume the page
+    # asks for is written down with the event being handled at that moment.
+    browser.js("(() => { const resume = AudioContext.prototype.resume; window.tinyvetResumes = [];"
+               " AudioContext.prototype.resume = function () {"
+               " tinyvetResumes.push(window.event ? window.event.type : 'outside any event');"
+               " return resume.apply(this, arguments); }; return true; })()")
     start = layout.page_point((600, 600))
-    browser.touch([start], "touchStart")
-    for k in range(1, 11):
-        browser.touch([(start[0] - 20 * k, start[1] - 25 * k)], "touchMove")
-        time.sleep(0.02)
-    browser.touch([], "touchEnd")
-    try:
-        browser.wait_for("the sound to start", "tinyvet.audio === 'running'", timeout=10)
-    except Failure as e:
-        failures.append(f"the first touch did not start the sound: {e}")
+    browser.stroke([(0.02 * k, start[0] - 20 * k, start[1] - 25 * k) for k in range(11)])
+    first_sound(browser, failures, report)
+    resumes = browser.js("tinyvetResumes")
+    if not resumes or set(resumes) - {"touchend", "click", "keydown"}:
+        failures.append(f"the page asks for sound outside touchend, click and keydown: {resumes}")
     moved = browser.js("[window.scrollX, window.scrollY, window.visualViewport.scale,"
                        " document.scrollingElement.scrollTop]")
     if moved != [0, 0, 1, 0]:
@@ -385,17 +319,218 @@ def test_touch(browser, base, args, report):
     browser.key("Backspace", 8)
     wait_settled(browser, "main menu")
 
+    # A phone's address bar shows: the viewport gets shorter and the canvas follows it (the
+    # page sizes it in dynamic viewport units), so nothing is drawn under the bar.
+    short = SCREEN[1] - ADDRESS_BAR
+    browser.set_viewport(SCREEN[0], short, ratio, mobile="mobile" in browser.offers)
+    try:
+        browser.wait_for("the canvas to follow the viewport's height",
+                         f"document.getElementById('canvas').height === {short * ratio}"
+                         f" && document.getElementById('canvas').getBoundingClientRect().height"
+                         f" === window.innerHeight")
+    except Failure as e:
+        failures.append(f"the canvas did not follow a shorter viewport: {e}")
+
     # A desktop browser window turned landscape, played with the mouse.
-    browser.resize(*DESKTOP)
+    browser.set_viewport(*DESKTOP)
     browser.wait_for("the canvas to follow the window",
                      f"document.getElementById('canvas').width === {DESKTOP[0] * DESKTOP[2]}")
-    layout = Layout([0, 0, DESKTOP[0], DESKTOP[1]])
+    layout = page_layout(browser)
     browser.click(layout.page_point(PLAY_BUTTON))
     wait_settled(browser, "level select")
     browser.click(layout.page_point(DOG_PICTURE))
     wait_settled(browser, "level 1")
+
+    # An iPhone has no Fullscreen API: with it taken away, the fullscreen key changes nothing
+    # and the game plays on, its canvas still filling the viewport.
+    browser.js("(() => { for (const name of ['requestFullscreen', 'webkitRequestFullscreen',"
+               " 'webkitRequestFullScreen', 'mozRequestFullScreen']) {"
+               " delete Element.prototype[name]; delete HTMLElement.prototype[name]; }"
+               " return !document.documentElement.requestFullscreen; })()")
+    browser.key("F11", 122)
+    wait_steps(browser, 30, "the game to play on after the fullscreen key")
+    state = browser.js("[tinyvet.screen, document.getElementById('status').style.display,"
+                       " !!document.fullscreenElement]")
+    if state != ["level 1", "none", False]:
+        failures.append(f"without the Fullscreen API the fullscreen key left the page at {state}"
+                        " (screen, the stop notice's display, fullscreen)")
+    canvas, viewport = canvas_rect(browser), browser.js("[window.innerWidth, window.innerHeight]")
+    if canvas != [0, 0, *viewport]:
+        failures.append(f"without the Fullscreen API the canvas no longer fills the viewport"
+                        f" {viewport}: {canvas}")
     return failures
 
+
+# ---- Level 1 played by touch ----------------------------------------------------------------
+
+STEP = 1 / 60  # one step of the game's clock
+
+
+def play_gesture(browser, layout, gesture):
+    """One gesture of a session plan (see tools/sessions/record.py), by touch, at its pace."""
+    if "points" in gesture:
+        first = gesture["points"][0][0]
+        points = [((frame - first) * STEP, *layout.frame_point(x, y))
+                  for frame, x, y in gesture["points"]]
+        at, x, y = points[-1]
+        browser.stroke(points + [(at + 0.05, x, y)])  # held a moment before it lifts
+    elif "tapAt" in gesture:
+        # Crawling targets: taps on each spot in turn for the gesture's seconds of game time.
+        for spot in gesture["tapAt"]:
+            until = browser.js("tinyvet.steps") + gesture["seconds"] / STEP
+            while browser.js("tinyvet.steps") < until:
+                browser.tap(layout.frame_point(*spot), hold=0.03)
+                time.sleep(0.04)
+    else:
+        sweep = gesture["sweep"]
+        (fx, fy), (tx, ty) = sweep["from"], sweep["to"]
+        path = [(fx + (tx - fx) * i / 20, fy + (ty - fy) * i / 20) for i in range(21)]
+        (x0, x1), (y0, y1), rows = sweep["x"], sweep["y"], sweep["rows"]
+        row, direction = 0, 1
+        while len(path) * STEP < sweep["seconds"]:
+            xs = [x0 + (x1 - x0) * i / 36 for i in range(37)]
+            path += [(x, y0 + (y1 - y0) * row / (rows - 1)) for x in (xs[::-1] if row % 2 else xs)]
+            if not 0 <= row + direction < rows:
+                direction = -direction
+            row += direction
+        browser.stroke([(n * STEP, *layout.frame_point(x, y)) for n, (x, y) in enumerate(path)])
+
+
+def play_session(browser, layout, plan, after_first=None):
+    """Plays a session plan by touch. Between gestures the game gets the plan's gap in steps,
+    half as long again and 18 steps more, as the recording got it in wall time: each gesture
+    comes after the stage is ready for it. `after_first` runs once the first gesture is done.
+    Returns the screens seen after each gesture."""
+    last_end = None
+    seen = []
+    for gesture in plan["plan"]:
+        if "points" in gesture:
+            if last_end is not None:
+                wait_steps(browser, int((gesture["start"] - last_end) * 1.5) + 18,
+                           f"the pause before {gesture['step']}")
+            last_end = gesture["points"][-1][0]
+        else:
+            wait_steps(browser, 18, f"the pause before {gesture['step']}")
+        play_gesture(browser, layout, gesture)
+        if after_first and not seen:
+            after_first()
+        seen.append(browser.js("tinyvet.view"))
+    return seen
+
+
+def frame_stats_line(stats):
+    work, gaps = stats["workMs"], stats["gapMs"]
+    return (f"{stats['frames']} frames; the game's work per frame p50 {work['p50']:.2f} ms,"
+            f" p99 {work['p99']:.2f}, max {work['max']:.2f}; gaps between frames p50"
+            f" {gaps['p50']:.1f} ms, p99 {gaps['p99']:.1f}, max {gaps['max']:.1f}")
+
+
+def test_level1(browser, base, args, report):
+    with open(os.path.join(SESSIONS, "level1.json")) as f:
+        plan = json.load(f)
+    references = native_screenshots(args.native, args.out)
+    phone(browser)
+    # The desktop's frame, so the pictures compare and the session's gestures land where they
+    # were planned (by default the page's frame is the screen).
+    browser.navigate(base + f"/tinyvet.html?size={FRAME[0]}x{FRAME[1]}")
+    first = browser.wait_for("the first frame", "tinyvet.firstFrameMs", timeout=90)
+    report.append(f"first frame drawn {first:.0f} ms after the page started loading")
+    wait_settled(browser, "main menu")
+    wait_for_later_files(browser)
+    layout = page_layout(browser)
+    failures = []
+    if not matches("menu", layout.frame_of(browser.screenshot()), references["menu"], args.out,
+                   report):
+        failures.append("the main menu does not look as the desktop draws it")
+    browser.js("(() => { window.tinyvetTouches = 0; window.addEventListener('touchstart',"
+               " () => { tinyvetTouches += 1; }, true); return true; })()")
+
+    seen = play_session(browser, layout, plan,
+                        after_first=lambda: first_sound(browser, failures, report))
+    if not browser.js("tinyvetTouches"):
+        report.append(f"touch: {browser.name} sent no touch events (it offers them only with a"
+                      " touchscreen); its touch actions arrived as pointer and mouse events")
+    pages = [f"level select {n}" for n in (1, 2, 3, 4, 5, 4, 3, 2, 1)]
+    paged = [view for view in seen if view.startswith("level select")]
+    if paged[:len(pages)] != pages:
+        failures.append(f"the level select did not page from 1 to 5 and back: {paged}")
+    try:
+        browser.wait_for("Level 1's level-complete popup", "tinyvet.view === 'level 1 complete'",
+                         timeout=30)
+    except Failure as e:
+        failures.append(f"Level 1 played by touch did not reach its popup: {e}; the screens"
+                        f" after each gesture: {seen}")
+    stats = browser.js("tinyvet.frameStats('level 1')")
+    if stats and stats["workMs"]:
+        report.append("level 1 by touch: " + frame_stats_line(stats))
+    return failures
+
+
+# ---- the page as an app on a home screen ----------------------------------------------------
+
+def test_offline(browser, base, args, report):
+    browser.navigate(base + "/tinyvet.html")
+    browser.wait_for("the first frame", "tinyvet.firstFrameMs", timeout=90)
+    if not browser.js("'serviceWorker' in navigator"):
+        raise Skipped(f"{browser.name} offers no service workers to a page on 127.0.0.1")
+    # The page registers its worker once it has started; give it a few seconds.
+    try:
+        browser.wait_for("a service worker", "navigator.serviceWorker.getRegistrations()"
+                         ".then(r => r.length > 0)", timeout=10)
+    except Failure:
+        raise Skipped("the page registers no service worker")
+    browser.wait_for("the service worker to be active",
+                     "navigator.serviceWorker.ready.then(r => !!r.active)", timeout=60)
+    args.server.shutdown()  # nothing answers on the page's address from here on
+    args.server.server_close()
+    started = time.time()
+    try:
+        browser.navigate(base + "/tinyvet.html")
+        browser.wait_for("the first frame offline", "tinyvet.firstFrameMs", timeout=90)
+    except Failure as e:
+        return [f"the page did not start offline: {e}"]
+    wait_settled(browser, "main menu")
+    controlled = browser.js("!!navigator.serviceWorker.controller")
+    report.append(f"offline: the main menu drew {time.time() - started:.1f} s after the reload,"
+                  f" the page {'under' if controlled else 'not under'} its service worker")
+    return [] if controlled else ["the page started offline without its service worker"]
+
+
+def test_home_screen(browser, base, args, report):
+    """Added to a home screen without an install prompt (Safari has none): the manifest and
+    the apple-touch-icon must be enough."""
+    browser.navigate(base + "/tinyvet.html")
+    links = browser.js("({manifest: document.querySelector('link[rel=manifest]')?.href,"
+                       " icon: document.querySelector('link[rel=apple-touch-icon]')?.href})")
+    if not links.get("manifest"):
+        raise Skipped("the page links no web app manifest yet")
+    failures = []
+    manifest = browser.js(f"fetch({json.dumps(links['manifest'])}).then(r => r.ok ? r.json() : null)"
+                          ".catch(e => null)")
+    if not manifest:
+        failures.append(f"the manifest {links['manifest']} does not load as JSON")
+    else:
+        for key in ("name", "icons", "start_url"):
+            if not manifest.get(key):
+                failures.append(f"the manifest has no {key}")
+        if manifest.get("display") not in ("standalone", "fullscreen"):
+            failures.append(f"the manifest's display is {manifest.get('display')!r}, not standalone")
+        report.append(f"manifest: {manifest.get('name')!r}, {len(manifest.get('icons', []))} icons,"
+                      f" display {manifest.get('display')!r}")
+    if not links.get("icon"):
+        failures.append("the page links no apple-touch-icon")
+    else:
+        size = browser.js(f"new Promise(done => {{ const i = new Image(); i.onload = () =>"
+                          f" done([i.naturalWidth, i.naturalHeight]); i.onerror = () => done(null);"
+                          f" i.src = {json.dumps(links['icon'])}; }})")
+        if not size:
+            failures.append(f"the apple-touch-icon {links['icon']} does not load as a picture")
+        else:
+            report.append(f"apple-touch-icon: {size[0]} x {size[1]}")
+    return failures
+
+
+# ---- Chromium only --------------------------------------------------------------------------
 
 def test_autoplay(browser, base, args, report):
     browser.navigate(base + "/tinyvet.html?autoplay=1")
@@ -420,13 +555,14 @@ def percentile(values, share):
 
 def measure(browser, base, args, report):
     """Not a test: the figures of the page (sizes, first frame, Level 1's frame times)."""
+    if browser.name != "chromium":
+        raise Skipped("the measurement runs in Chromium (it turns the browser's cache off)")
     for name in ("tinyvet.wasm", "tinyvet.data", "tinyvet.js", "tinyvet.html"):
         with open(os.path.join(args.page, name), "rb") as f:
             raw = f.read()
         report.append(f"{name}: {len(raw) / 1024:.0f} KiB, {len(gzip.compress(raw, 9)) / 1024:.0f}"
                       " KiB with gzip -9")
     browser.resize(*FRAME, 1)  # the frame drawn at its own size, as the desktop program draws it
-    browser.call("Network.enable")
     browser.call("Network.setCacheDisabled", cacheDisabled=True)  # every load a first one
     firsts = []
     for _ in range(5):
@@ -442,47 +578,75 @@ def measure(browser, base, args, report):
                       f" median {percentile(work, 0.5):.2f}, 95th percentile"
                       f" {percentile(work, 0.95):.2f}, longest {max(work):.2f};"
                       f" a frame every {t['meanIntervalMs']:.2f} ms")
+        report.append(f"?{query}: level 1 " + frame_stats_line(browser.js("tinyvet.frameStats('level 1')")))
     return []
 
 
-def main():
+CASES = {"touch": test_touch, "level1": test_level1, "offline": test_offline,
+         "home-screen": test_home_screen, "autoplay": test_autoplay, "measure": measure}
+
+
+def start_engine(engine, out, sound):
+    """The engine's driver, with the private sound server when there is one."""
+    environment = sound.environment if sound else None
+    browser = drivers.start(engine, out, environment=environment)
+    # Chromium and WebKit run an AudioContext with nowhere to play; Firefox needs a device.
+    browser.audio_device = sound is not None or engine != "firefox"
+    return browser
+
+
+def main(cases=None):
+    """Runs one case in one engine. `cases` adds cases of another file to the ones here:
+    {name: function(browser, base, args, report) -> [failures]}."""
+    cases = {**CASES, **(cases or {})}
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--page", required=True, help="the folder with tinyvet.html")
     parser.add_argument("--native", required=True, help="the desktop program (for references)")
     parser.add_argument("--out", required=True, help="where screenshots and logs go")
-    parser.add_argument("test", choices=["touch", "autoplay", "measure"])
+    parser.add_argument("--engine", choices=drivers.ENGINES, default="chromium")
+    parser.add_argument("test", choices=sorted(cases))
     args = parser.parse_args()
-    args.out = os.path.join(args.out, args.test)
+    # Chromium's results stay where they always were; the other engines get a folder each.
+    folder = args.test if args.engine == "chromium" else os.path.join(args.engine, args.test)
+    args.out = os.path.join(args.out, folder)
     os.makedirs(args.out, exist_ok=True)
-    if not shutil.which("chromium"):
-        print("chromium is not on PATH (Debian package chromium; tools/setup-deps.sh installs it)")
-        return 1
 
-    # Stopped from outside (a CTest timeout, Ctrl-C): still stop Chromium on the way out.
+    # Stopped from outside (a CTest timeout, Ctrl-C): still stop the browser on the way out.
     def stopped(number, frame):
         raise Failure(f"stopped by signal {number}")
     signal.signal(signal.SIGTERM, stopped)
     signal.signal(signal.SIGINT, stopped)
 
-    server = serve(args.page)
-    base = f"http://127.0.0.1:{server.server_address[1]}"
-    browser = Browser(args.out)
-    report, failures = [], []
+    args.server = serve(args.page)
+    base = f"http://127.0.0.1:{args.server.server_address[1]}"
+    sound = SoundServer.start(args.out)
+    browser = None
+    report, failures, skipped, console = [], [], None, []
     try:
-        browser.open_page()
-        test = {"touch": test_touch, "autoplay": test_autoplay, "measure": measure}[args.test]
-        failures = test(browser, base, args, report)
+        browser = start_engine(args.engine, args.out, sound)
+        report.append(f"{args.engine}: {args.test}")
+        failures = cases[args.test](browser, base, args, report)
+    except Unavailable as e:
+        skipped = f"{args.engine} cannot start here: {e}"
+    except (Skipped, NotOffered) as e:
+        skipped = f"{args.engine}: {e}"
     except Failure as e:
         failures = [str(e)]
     finally:
-        console = list(browser.console)
-        browser.close()
-        server.shutdown()
-        server.server_close()
+        if browser:
+            console = list(browser.console) if "console" in browser.offers else browser.page_lines()
+            browser.close()
+        if sound:
+            sound.close()
+        args.server.shutdown()
+        args.server.server_close()
     with open(os.path.join(args.out, "console.txt"), "w") as f:
         f.write("\n".join(console) + "\n")
     for line in report:
         print(line)
+    if skipped:
+        print("SKIPPED:", skipped)
+        return SKIP
     for line in failures:
         print("FAIL:", line)
     if failures:

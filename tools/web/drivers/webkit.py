@@ -1,0 +1,205 @@
+"""WebKit (WebKitGTK's MiniBrowser), driven over W3C WebDriver through WebKitWebDriver.
+
+MiniBrowser has no headless mode, so it runs on a virtual X display (Xvfb, a display number of
+its own). WebKitWebDriver (Debian's webkit2gtk-driver) listens on a free port of 127.0.0.1; a
+session asks it to start MiniBrowser in automation mode. Commands are plain HTTP with JSON
+bodies: url, execute/sync (which awaits a returned promise), actions with a touch pointer,
+screenshot and window/rect. WebDriver has no console, request or offline commands.
+TINYVET_MINIBROWSER names another MiniBrowser than Debian's.
+"""
+
+import base64
+import io
+import json
+import os
+import shutil
+import socket
+import time
+import urllib.error
+import urllib.request
+
+from PIL import Image
+
+from drivers import (Driver, Failure, Unavailable, launch, log_tail, scratch_folder, stop,
+                     value_of, wrapped)
+
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+KEYS = {"Escape": "\ue00c", "Backspace": "\ue003", "Enter": "\ue007", "F11": "\ue03b"}
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_display(log_path):
+    """A virtual X display; (process, ":N")."""
+    if not shutil.which("Xvfb"):
+        raise Unavailable("Xvfb is not on PATH (Debian package xvfb)")
+    read, write = os.pipe()
+    proc = launch(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp"], log_path, pass_fds=(write,))
+    os.close(write)
+    number = b""
+    end = time.time() + 20
+    while not number.endswith(b"\n") and time.time() < end:
+        chunk = os.read(read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read)
+    if not number.strip().isdigit():
+        stop(proc)
+        raise Unavailable(f"Xvfb gave no display; its log ends:\n{log_tail(log_path)}")
+    return proc, ":" + number.strip().decode()
+
+
+class WebKit(Driver):
+    name = "webkit"
+    offers = frozenset()
+
+    @classmethod
+    def start(cls, out, window=(450, 800), environment=None):
+        browser = os.environ.get("TINYVET_MINIBROWSER", MINIBROWSER)
+        if not shutil.which("WebKitWebDriver"):
+            raise Unavailable("WebKitWebDriver is not on PATH (Debian package webkit2gtk-driver)")
+        if not os.access(browser, os.X_OK):
+            raise Unavailable(f"{browser} is missing (Debian package libwebkit2gtk-4.1-0)")
+        driver = cls(out, environment)
+        try:
+            driver.open_session(browser)
+            driver.set_viewport(*window)
+        except (Failure, OSError) as e:
+            driver.close()
+            raise Unavailable(f"WebKit gave no WebDriver session: {e}; the driver's log ends:\n"
+                              f"{log_tail(driver.log_path)}")
+        return driver
+
+    def __init__(self, out, environment=None):
+        super().__init__()
+        self.display = None
+        self.server = None
+        self.session = None
+        self.frame_extra = None  # the window's size beyond its viewport
+        self.scratch = scratch_folder("webkit")
+        self.log_path = os.path.join(out, "webkit.log")
+        self.display, display = start_display(os.path.join(out, "xvfb.log"))
+        self.port = free_port()
+        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=self.scratch,
+                   HOME=self.scratch, **(environment or {}))
+        self.server = launch(["WebKitWebDriver", f"--port={self.port}"], self.log_path, env=env)
+
+    def open_session(self, browser):
+        end = time.time() + 30
+        while True:
+            try:
+                self.request("GET", "/status")
+                break
+            except Failure:
+                if time.time() > end or self.server.poll() is not None:
+                    raise Failure("WebKitWebDriver did not answer on its port")
+                time.sleep(0.1)
+        options = {"binary": browser, "args": ["--automation"]}
+        reply = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": options}}}, timeout=60)
+        self.session = reply["sessionId"]
+
+    def request(self, method, path, body=None, timeout=60):
+        """One WebDriver command; its value, or Failure with the driver's error."""
+        if self.session and path != "/session" and not path.startswith("/status"):
+            path = f"/session/{self.session}{path}"
+        data = json.dumps(body if body is not None else {}).encode() if method == "POST" else None
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data,
+                                         method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as reply:
+                answer = json.loads(reply.read() or b"{}")
+        except urllib.error.HTTPError as e:
+            try:
+                error = json.loads(e.read()).get("value", {})
+            except ValueError:
+                error = {}
+            raise Failure(f"{method} {path}: {error.get('error', e.code)}:"
+                          f" {error.get('message', '')}")
+        except (urllib.error.URLError, OSError) as e:
+            raise Failure(f"{method} {path}: {e}")
+        value = answer.get("value")
+        return value if value is not None or "sessionId" not in answer else answer
+
+    # ---- the driver interface ----
+
+    def set_viewport(self, width, height, ratio=1, mobile=False):
+        """The window sized so that its viewport is width x height (a ratio of 1 only)."""
+        if ratio != 1:
+            raise Failure("webkit cannot emulate a device pixel ratio")
+        if self.frame_extra is None:
+            self.request("POST", "/window/rect", {"width": width, "height": height})
+            inner = self.js("[window.innerWidth, window.innerHeight]")
+            rect = self.request("GET", "/window/rect")
+            self.frame_extra = (rect["width"] - inner[0], rect["height"] - inner[1])
+        self.request("POST", "/window/rect", {"width": width + self.frame_extra[0],
+                                              "height": height + self.frame_extra[1]})
+
+    def navigate(self, url):
+        self.request("POST", "/url", {"url": url}, timeout=120)
+
+    def js(self, expression):
+        return value_of(self.request("POST", "/execute/sync", {
+            "script": f"return {wrapped(expression)};", "args": []}))
+
+    def screenshot(self):
+        data = self.request("GET", "/screenshot")
+        return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
+
+    def _pointer(self, kind, actions):
+        self.request("POST", "/actions", {"actions": [
+            {"type": "pointer", "id": kind, "parameters": {"pointerType": kind},
+             "actions": actions}]})
+
+    @staticmethod
+    def _to(x, y, duration=0):
+        return {"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport",
+                "duration": int(duration)}
+
+    def touch_down(self, x, y):
+        self._pointer("touch", [self._to(x, y), {"type": "pointerDown", "button": 0}])
+
+    def touch_move(self, x, y):
+        self._pointer("touch", [self._to(x, y)])
+
+    def touch_up(self):
+        self._pointer("touch", [{"type": "pointerUp", "button": 0}])
+
+    def stroke(self, points):
+        (start, x, y), rest = points[0], points[1:]
+        actions = [self._to(x, y), {"type": "pointerDown", "button": 0}]
+        last = start
+        for at, x, y in rest:
+            actions.append(self._to(x, y, duration=max(0, (at - last) * 1000)))
+            last = at
+        actions.append({"type": "pointerUp", "button": 0})
+        self._pointer("touch", actions)
+
+    def click(self, at):
+        self._pointer("mouse", [self._to(*at), {"type": "pointerDown", "button": 0},
+                                {"type": "pause", "duration": 50},
+                                {"type": "pointerUp", "button": 0}])
+
+    def key(self, name, code):
+        value = KEYS.get(name, name)
+        self.request("POST", "/actions", {"actions": [
+            {"type": "key", "id": "keyboard",
+             "actions": [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]}]})
+
+    def close(self):
+        if self.session:
+            try:
+                self.request("DELETE", "", timeout=10)
+            except Failure:
+                pass
+            self.session = None
+        stop(self.server)
+        stop(self.display)
+        shutil.rmtree(self.scratch, ignore_errors=True)
