@@ -32,6 +32,9 @@ add_custom_command(
   COMMENT "Packing the web page's pictures and sounds"
   VERBATIM)
 add_custom_target(web_data DEPENDS ${TINYVET_WEB_DATA}/stamp)
+# The assets are made by their own target only: a second target naming the generator's stamp
+# would run the generator a second time, at once, into the same folder.
+add_dependencies(web_data assets)
 add_dependencies(tinyvet web_data)
 
 target_link_options(tinyvet PRIVATE
