@@ -345,36 +345,44 @@ void collectPlain(LevelFrame& f, const engine::Node& node, const engine::Affine&
     for (; i < kids.size(); ++i) collectPlain(f, *kids[i], world);
 }
 
-// Level 1 built on a frame of w x h pixels, as the first frames after it arrives show it.
-// Prescaled: its pictures held at the size they show, as a window on the software renderer has
-// them.
-LevelFrame& levelFrame(int w, int h, bool prescaled = false) {
-    static std::unique_ptr<LevelFrame> current;
-    if (current && current->w == w && current->h == h && current->prescaled == prescaled)
-        return *current;
-    current.reset();
+// Level `number` run on a frame of w x h pixels.
+void runLevel(int number, int w, int h) {
     engine::director().reset();
     engine::setLogEcho(false);
     engine::setAssetRoot(assetFolder());
     auto view = engine::GLView::createWithFrameSize("bench", {float(w), float(h)});
     view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::FixedHeight);
     engine::director().setView(std::move(view));
-    engine::director().runWithScene(game::makeLevelScene(1));
-    for (int i = 0; i < 30; ++i) engine::director().step(1.0 / 60.0);
+    engine::director().runWithScene(game::makeLevelScene(number));
+}
 
-    current = std::make_unique<LevelFrame>();
+// A software renderer over a w x h surface, as a window on the software renderer has it: the
+// picture set for the frame, no linear filtering; prescaled, the pictures held at the size they
+// show. One frame is drawn, so every picture is decoded and the buffers are at their size.
+std::unique_ptr<LevelFrame> makeCanvas(int w, int h, bool prescaled) {
+    auto f = std::make_unique<LevelFrame>();
+    f->w = w, f->h = h;
+    f->prescaled = prescaled;
+    f->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    f->renderer = SDL_CreateSoftwareRenderer(f->surface);
+    f->textures = std::make_unique<engine::sdl::TextureCache>(
+        f->renderer, engine::sdl::pictureScaleForView(), false);
+    if (prescaled) f->textures->setPrescale(engine::director().view()->scale());
+    f->scene = std::make_unique<engine::sdl::SceneRenderer>(f->renderer, *f->textures);
+    f->scene->drawFrame();
+    return f;
+}
+
+// Level 1 built on a frame of w x h pixels, as the first frames after it arrives show it.
+LevelFrame& levelFrame(int w, int h, bool prescaled = false) {
+    static std::unique_ptr<LevelFrame> current;
+    if (current && current->w == w && current->h == h && current->prescaled == prescaled)
+        return *current;
+    current.reset();
+    runLevel(1, w, h);
+    for (int i = 0; i < 30; ++i) engine::director().step(1.0 / 60.0);
+    current = makeCanvas(w, h, prescaled);
     LevelFrame& f = *current;
-    f.w = w, f.h = h;
-    f.prescaled = prescaled;
-    f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-    f.renderer = SDL_CreateSoftwareRenderer(f.surface);
-    // As a window on the software renderer has it: the picture set for the frame, no linear
-    // filtering.
-    f.textures = std::make_unique<engine::sdl::TextureCache>(
-        f.renderer, engine::sdl::pictureScaleForView(), false);
-    if (prescaled) f.textures->setPrescale(engine::director().view()->scale());
-    f.scene = std::make_unique<engine::sdl::SceneRenderer>(f.renderer, *f.textures);
-    f.scene->drawFrame();  // every picture decoded, buffers at their size
     const engine::GLView* v = engine::director().view();
     const float unit = v->scale();
     collectPlain(f, *engine::director().runningScene(),
@@ -393,13 +401,7 @@ WaveFrame& waveFrame(int w, int h) {
     static WaveFrame current;
     if (current.frame && current.w == w && current.h == h) return current;
     current.frame.reset();
-    engine::director().reset();
-    engine::setLogEcho(false);
-    engine::setAssetRoot(assetFolder());
-    auto view = engine::GLView::createWithFrameSize("bench", {float(w), float(h)});
-    view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::FixedHeight);
-    engine::director().setView(std::move(view));
-    engine::director().runWithScene(game::makeLevelScene(3));
+    runLevel(3, w, h);
     game::Autoplay play;
     game::appendLevel3Script(play);
     game::LevelScreen3* level = nullptr;
@@ -419,17 +421,7 @@ WaveFrame& waveFrame(int w, int h) {
 
     current.w = w, current.h = h;
     current.level = level;
-    current.frame = std::make_unique<LevelFrame>();
-    LevelFrame& f = *current.frame;
-    f.w = w, f.h = h;
-    f.prescaled = true;
-    f.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-    f.renderer = SDL_CreateSoftwareRenderer(f.surface);
-    f.textures = std::make_unique<engine::sdl::TextureCache>(
-        f.renderer, engine::sdl::pictureScaleForView(), false);
-    f.textures->setPrescale(engine::director().view()->scale());
-    f.scene = std::make_unique<engine::sdl::SceneRenderer>(f.renderer, *f.textures);
-    f.scene->drawFrame();
+    current.frame = makeCanvas(w, h, true);
     return current;
 }
 
