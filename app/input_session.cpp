@@ -28,20 +28,25 @@ std::unique_ptr<InputSession> InputSession::startRecording(const std::string& pa
 }
 
 std::unique_ptr<InputSession> InputSession::startReplay(const std::string& path) {
+    // The whole file is checked first, a line at a time, and then read again as it plays.
     engine::InputRecording recording;
     std::string error;
-    if (!engine::loadInputRecording(path, recording, error)) {
+    std::unique_ptr<engine::InputRecordFile> file;
+    if (engine::checkInputRecording(path, recording, error))
+        file = engine::InputRecordFile::open(path, error);
+    if (!file) {
         std::fprintf(stderr, "tinyvet: %s: %s\n", path.c_str(), error.c_str());
         return nullptr;
     }
     if (recording.cutShortAtLine)
         std::fprintf(stderr,
-                     "tinyvet: %s: line %d: the recording is cut short (it has no end line); "
-                     "replaying what comes before\n",
+                     "tinyvet: %s: line %d: the recording is cut short there (it has no end "
+                     "line); replaying what comes before\n",
                      path.c_str(), recording.cutShortAtLine);
     std::unique_ptr<InputSession> session(new InputSession());
     session->path_ = path;
-    session->replayer_ = std::make_unique<engine::InputReplayer>(std::move(recording));
+    session->replayer_ =
+        std::make_unique<engine::InputReplayer>(std::move(recording), std::move(file));
     // The window's own touches, keys and trips to the background would change the session.
     engine::setInputFilter([](const engine::InputEvent&) { return false; });
     return session;
@@ -56,20 +61,23 @@ const engine::RecordHeader& InputSession::header() const {
     return replayer_ ? replayer_->recording().header : none;
 }
 
-void InputSession::attach(engine::sdl::LoopHooks& hooks) {
+bool InputSession::attach(engine::sdl::LoopHooks& hooks) {
     auto before = std::move(hooks.beforeStep);
     auto after = std::move(hooks.afterStep);
     auto done = std::move(hooks.done);
     if (recorder_) {
         engine::InputRecorder* r = recorder_.get();
-        r->begin(game::replayScreenName());
+        if (!r->begin(game::replayScreenName())) {
+            std::fprintf(stderr, "tinyvet: %s\n", r->error().c_str());
+            placed_ = false;
+        }
         hooks.beforeStep = std::move(before);
         hooks.afterStep = [r, after = std::move(after)] {
             r->afterStep(game::replayScreenName());
             if (after) after();
         };
         hooks.done = std::move(done);
-        return;
+        return placed_;
     }
     engine::InputReplayer* p = replayer_.get();
     p->begin(game::replayScreenName());
@@ -82,6 +90,7 @@ void InputSession::attach(engine::sdl::LoopHooks& hooks) {
         if (after) after();
     };
     hooks.done = [p, done = std::move(done)] { return p->done() || (done && done()); };
+    return true;
 }
 
 int InputSession::finish() {
@@ -89,7 +98,7 @@ int InputSession::finish() {
         recorder_->finish();
         engine::log("recording: %llu frames written to \"%s\"",
                     static_cast<unsigned long long>(recorder_->frame()), path_.c_str());
-        return 0;
+        return placed_ ? 0 : 1;
     }
     const engine::InputRecording& rec = replayer_->recording();
     if (replayer_->failed()) {

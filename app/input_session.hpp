@@ -24,10 +24,13 @@ namespace app {
 
 class InputSession {
   public:
-    // Opens FILE for writing; null (message printed) if it cannot be made.
+    // Makes a new file beside FILE to write into; null (message printed) if it cannot be made or
+    // FILE is not a file that may be written. FILE itself is replaced only by attach(), once the
+    // session has begun, so a run that fails before leaves it as it was.
     static std::unique_ptr<InputSession> startRecording(const std::string& path,
                                                         const engine::RecordHeader& header);
-    // Reads FILE; null (message with the line printed) if it is broken.
+    // Checks FILE as a stream and opens it to be played as it is read; null (message with the
+    // line printed) if it is broken, not a regular file or past the limits.
     static std::unique_ptr<InputSession> startReplay(const std::string& path);
     ~InputSession();
     InputSession(const InputSession&) = delete;
@@ -35,8 +38,9 @@ class InputSession {
 
     // The recorded header (replays only).
     const engine::RecordHeader& header() const;
-    // Notes the first screen and adds itself to the loop's hooks (keeping the ones there).
-    void attach(engine::sdl::LoopHooks& hooks);
+    // Notes the first screen and adds itself to the loop's hooks (keeping the ones there); a
+    // recording's file takes the place of FILE here. False (message printed) if it could not.
+    bool attach(engine::sdl::LoopHooks& hooks);
     // Closes the record, or says how the replay went; the exit status (0 when all went well).
     int finish();
 
@@ -44,6 +48,7 @@ class InputSession {
     InputSession() = default;
 
     std::string path_;
+    bool placed_ = true;
     std::unique_ptr<engine::InputRecorder> recorder_;
     std::unique_ptr<engine::InputReplayer> replayer_;
 };

@@ -8,7 +8,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <jni.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,7 +119,32 @@ bool startVideo(bool headless, bool verbose) {
     return false;
 }
 
+// The screenshot folder, made if it is not there, and shown to take a file: one line naming it
+// and the reason when it cannot, before anything is played.
+bool prepareScreenshotFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && !std::filesystem::is_directory(folder, error) && !error)
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error) {
+        std::fprintf(stderr, "tinyvet: the screenshots folder \"%s\" could not be made (%s)\n",
+                     folder.c_str(), error.message().c_str());
+        return false;
+    }
+    std::string probe = folder + "/.tinyvet-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "tinyvet: the screenshots folder \"%s\" cannot be written (%s)\n",
+                     folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
 // Writes DIR/<name>.png: drawn offscreen when headless, read back from the window otherwise.
+// A picture that cannot be written is one line on stderr, and the run's exit status says so.
 class Screenshots {
   public:
     Screenshots(std::string folder, engine::sdl::DesktopWindow* window)
@@ -130,14 +157,15 @@ class Screenshots {
         if (window_) {
             pending_.push_back(name);
         } else {
-            canvas_->savePng(path(name));
+            saved(canvas_->savePng(path(name)), name);
         }
     }
     // Windowed: called between draw and present.
     void flush() {
-        for (const std::string& name : pending_) window_->saveFramePng(path(name));
+        for (const std::string& name : pending_) saved(window_->saveFramePng(path(name)), name);
         pending_.clear();
     }
+    int failures() const { return failures_; }
     // Without autoplay: one picture per screen, once its fade is over.
     void onStep() {
         const engine::Director& d = engine::director();
@@ -150,6 +178,12 @@ class Screenshots {
 
   private:
     std::string path(const std::string& name) const { return folder_ + "/" + name + ".png"; }
+    void saved(bool ok, const std::string& name) {
+        if (ok) return;
+        ++failures_;
+        std::fprintf(stderr, "tinyvet: screenshot \"%s\" could not be written (%s)\n",
+                     path(name).c_str(), SDL_GetError());
+    }
 
     std::string folder_;
     engine::sdl::DesktopWindow* window_;
@@ -157,9 +191,12 @@ class Screenshots {
     std::vector<std::string> pending_;
     const engine::Scene* lastScene_ = nullptr;
     int screens_ = 0;
+    int failures_ = 0;
 };
 
 int run(Options o) {
+    // Everything that can fail is tried before the game starts.
+    if (!o.screenshots.empty() && !prepareScreenshotFolder(o.screenshots)) return 1;
     std::unique_ptr<app::InputSession> session;
     if (!o.replay.empty()) {
         session = app::InputSession::startReplay(o.replay);
@@ -217,11 +254,6 @@ int run(Options o) {
 
     std::unique_ptr<Screenshots> shots;
     if (!o.screenshots.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(o.screenshots, error);
-        if (error)
-            engine::log("screenshots: folder \"%s\" could not be made (%s)", o.screenshots.c_str(),
-                        error.message().c_str());
         // A recording draws its pictures offscreen at the very frame, as its replay will.
         shots =
             std::make_unique<Screenshots>(o.screenshots, o.record.empty() ? window.get() : nullptr);
@@ -263,6 +295,10 @@ int run(Options o) {
     }
     if (session) status = session->finish();
     session.reset();
+    if (shots && shots->failures()) {
+        std::fprintf(stderr, "tinyvet: %d screenshot(s) could not be written\n", shots->failures());
+        status = 1;
+    }
     game::Autoplay::setScreenshotHook(nullptr);
     engine::sdl::uninstallDesktopHost();
     // Scenes go before the window (their textures) and the sound device.

@@ -156,9 +156,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     if (app.count("--seed") && !parseWholeNumber(seed, o.seed))
         return fail(
             badValue("--seed", seed, "the seed is a whole number of digits that fits 64 bits"));
-    if (app.count("--frames") && !parseWholeNumber(frames, o.frames))
-        return fail(
-            badValue("--frames", frames, "frames is a whole number of digits that fits 64 bits"));
+    if (app.count("--frames") && (!parseWholeNumber(frames, o.frames) || o.frames > kLargestFrames))
+        return fail(badValue(
+            "--frames", frames,
+            ("frames is a whole number from 0 to " + std::to_string(kLargestFrames)).c_str()));
     if (app.count("--screenshots") && o.screenshots.empty())
         return fail(badValue("--screenshots", o.screenshots, "screenshots need a folder"));
     if (autoplay->count()) {

@@ -1,9 +1,10 @@
 // Options: what the desktop program is asked to do, read from its command line.
 //
 // parseOptions() reads argv with CLI11 and turns every number strictly: digits only, no sign, no
-// space, nothing after them, and it must fit. Anything else gives one line naming the option
-// and what it takes, with exit code 2; --help and --version give their text and exit code 0.
-// The caller prints `output` (stdout) or `error` (stderr) and exits when `exitCode` is set.
+// space, nothing after them, and it must fit (--frames at most kLargestFrames). Anything else gives
+// one line naming the option and what it takes, with exit code 2; --help and --version give their
+// text and exit code 0. The caller prints `output` (stdout) or `error` (stderr) and exits when
+// `exitCode` is set.
 //
 //   const tinyvet::ParsedOptions parsed = tinyvet::parseOptions(argc, argv);
 //   if (parsed.exitCode) { std::fputs(...); return *parsed.exitCode; }
@@ -16,11 +17,14 @@
 #include <vector>
 
 #include "engine/geometry.hpp"
+#include "engine/input_record.hpp"
 
 namespace tinyvet {
 
-// Largest frame side the program accepts, in pixels.
-constexpr int kLargestFrameSide = 16384;
+// Largest frame side the program accepts, in pixels, and most frames a run may be asked for:
+// the same as a recording may hold, so that every run can be recorded and replayed.
+constexpr int kLargestFrameSide = engine::kLargestRecordSide;
+constexpr uint64_t kLargestFrames = engine::kLargestRecordFrame;
 
 struct Options {
     engine::Size size{600, 800};

@@ -1,12 +1,13 @@
 #include "engine/input_record.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "engine/application.hpp"
@@ -140,7 +141,8 @@ bool readSize(std::string_view word, Size& out) {
     const size_t x = word.find('x');
     int w = 0, h = 0;
     if (x == std::string_view::npos || !readNumber(word.substr(0, x), w) ||
-        !readNumber(word.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+        !readNumber(word.substr(x + 1), h) || w <= 0 || h <= 0 || w > kLargestRecordSide ||
+        h > kLargestRecordSide)
         return false;
     out = {float(w), float(h)};
     return true;
@@ -200,7 +202,8 @@ class Parser {
         if (words[0] == "size") {
             if (haveSize_) return fail("the size is given twice");
             if (words.size() != 2 || !readSize(words[1], out_.header.size))
-                return fail("the size should read \"size WxH\" in pixels");
+                return fail("the size should read \"size WxH\" in pixels, each side 1 to " +
+                            std::to_string(kLargestRecordSide));
             haveSize_ = true;
             return true;
         }
@@ -223,6 +226,10 @@ class Parser {
     bool timed(uint64_t frame, const std::vector<std::string_view>& words, std::string_view text) {
         if (!headerDone()) return missingHeader();
         sawEvent_ = true;
+        if (frame > kLargestRecordFrame)
+            return fail("frame " + std::to_string(frame) +
+                        " is past the last a recording may have (" +
+                        std::to_string(kLargestRecordFrame) + ")");
         if (frame < lastFrame_)
             return fail("frame " + std::to_string(frame) +
                         " is already past (the line above is at frame " +
@@ -293,44 +300,178 @@ std::string formatRecordLine(const RecordLine& line) {
     return text;
 }
 
+namespace {
+
+// Hands a recording's lines to the parser as they come, one at a time, and settles at the end
+// whether it was whole or cut short.
+class LineFeed {
+  public:
+    LineFeed(InputRecording& out, std::string& error)
+        : out_(out), error_(error), parser_(out, error) {}
+
+    // One more line; `whole` if it ended in a newline. False when the file is broken, or when it
+    // is cut short at this line (nothing can follow a line left unfinished).
+    bool line(std::string_view text, bool whole) {
+        ++number_;
+        if (text.size() > kLongestRecordLine) {
+            error_ = "line " + std::to_string(number_) + ": the line is longer than the " +
+                     std::to_string(kLongestRecordLine) + " bytes a recording's line may have";
+            return false;
+        }
+        if (!whole) {
+            // A last line with no newline was cut off while it was being written (unless it is
+            // the end line itself): what came before it stands.
+            const std::vector<std::string_view> words = splitWords(text);
+            if (number_ > 1 && !(words.size() == 2 && words[1] == "end")) {
+                cut_ = true;
+                out_.cutShortAtLine = number_;
+                return false;
+            }
+        }
+        return parser_.line(number_, text);
+    }
+    // At the end of the lines: false with the error if the file is broken.
+    bool finish() {
+        if (!error_.empty()) return false;
+        if (cut_) return parser_.finish(number_ - 1);
+        if (!parser_.finish(number_)) return false;
+        if (!out_.ended) out_.cutShortAtLine = number_;
+        return true;
+    }
+    int lineNumber() const { return number_; }
+
+  private:
+    InputRecording& out_;
+    std::string& error_;
+    Parser parser_;
+    int number_ = 0;
+    bool cut_ = false;
+};
+
+}  // namespace
+
 bool parseInputRecording(std::string_view text, InputRecording& out, std::string& error) {
     out = InputRecording{};
     error.clear();
-    Parser parser(out, error);
-    int number = 0;
+    LineFeed feed(out, error);
     size_t at = 0;
     while (at < text.size()) {
         const size_t newline = text.find('\n', at);
-        ++number;
-        if (newline == std::string_view::npos) {
-            // A last line with no newline was cut off while it was being written (unless it is
-            // the end line itself): what came before it stands.
-            const std::string_view rest = text.substr(at);
-            const std::vector<std::string_view> words = splitWords(rest);
-            if (number > 1 && !(words.size() == 2 && words[1] == "end")) {
-                out.cutShortAtLine = number;
-                return parser.finish(number - 1);
-            }
-            if (!parser.line(number, rest)) return false;
+        const bool whole = newline != std::string_view::npos;
+        const size_t end = whole ? newline : text.size();
+        if (!feed.line(text.substr(at, end - at), whole)) break;
+        at = end + 1;
+    }
+    return feed.finish();
+}
+
+struct InputRecordFile::Feed : LineFeed {
+    using LineFeed::LineFeed;
+};
+
+std::unique_ptr<InputRecordFile> InputRecordFile::open(const std::string& path,
+                                                       std::string& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error = "the recording \"" + path + "\" cannot be read (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    const auto tooBig = [&] {
+        error = "the recording is larger than " + std::to_string(kLargestRecordBytes >> 20) +
+                " MiB, the most a recording may be";
+        return nullptr;
+    };
+    const auto notAFile = [&] {
+        error = "\"" + path + "\" is not a regular file, and a recording is one";
+        return nullptr;
+    };
+    // Never opened unless it is a file: a pipe or a device would block or never end.
+    if (!S_ISREG(info.st_mode)) return notAFile();
+    if (uint64_t(info.st_size) > kLargestRecordBytes) return tooBig();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "the recording \"" + path + "\" cannot be read (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return notAFile();
+    }
+    return std::unique_ptr<InputRecordFile>(new InputRecordFile(file));
+}
+
+InputRecordFile::InputRecordFile(std::FILE* file)
+    : file_(file), feed_(std::make_unique<Feed>(recording_, error_)) {}
+
+InputRecordFile::~InputRecordFile() {
+    if (file_) std::fclose(file_);
+}
+
+// The next line of the file without its newline, no longer than the longest a line may be (one
+// byte more tells it is too long); false at the end of the file.
+bool InputRecordFile::readLine(std::string& line, bool& whole) {
+    line.clear();
+    whole = false;
+    int c = 0;
+    while ((c = std::getc(file_)) != EOF) {
+        if (++bytes_ > kLargestRecordBytes) {
+            error_ = "the recording is larger than " + std::to_string(kLargestRecordBytes >> 20) +
+                     " MiB, the most a recording may be";
+            return false;
+        }
+        if (c == '\n') {
+            whole = true;
+            return true;
+        }
+        if (line.size() <= kLongestRecordLine) line.push_back(char(c));
+    }
+    return !line.empty();
+}
+
+bool InputRecordFile::next(RecordLine& out) {
+    while (!over_) {
+        bool whole = false;
+        if (!readLine(text_, whole) || !feed_->line(text_, whole)) {
+            over_ = true;
+            if (error_.empty()) feed_->finish();
+            std::fclose(file_);
+            file_ = nullptr;
             break;
         }
-        if (!parser.line(number, text.substr(at, newline - at))) return false;
-        at = newline + 1;
+        if (!recording_.lines.empty()) {
+            out = std::move(recording_.lines.back());
+            recording_.lines.clear();
+            return true;
+        }
     }
-    if (!parser.finish(number)) return false;
-    if (!out.ended) out.cutShortAtLine = number + 1;
+    return false;
+}
+
+namespace {
+
+bool readRecordFile(const std::string& path, InputRecording& out, std::string& error, bool keep) {
+    out = InputRecording{};
+    auto file = InputRecordFile::open(path, error);
+    if (!file) return false;
+    RecordLine line;
+    std::vector<RecordLine> lines;
+    while (file->next(line))
+        if (keep) lines.push_back(std::move(line));
+    error = file->error();
+    if (!error.empty()) return false;
+    out = file->recording();
+    out.lines = std::move(lines);
     return true;
 }
 
+}  // namespace
+
 bool loadInputRecording(const std::string& path, InputRecording& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "the recording \"" + path + "\" cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseInputRecording(text.str(), out, error);
+    return readRecordFile(path, out, error, true);
+}
+
+bool checkInputRecording(const std::string& path, InputRecording& out, std::string& error) {
+    return readRecordFile(path, out, error, false);
 }
 
 // ---- recording --------------------------------------------------------------------------------
@@ -338,20 +479,43 @@ bool loadInputRecording(const std::string& path, InputRecording& out, std::strin
 std::unique_ptr<InputRecorder> InputRecorder::create(const std::string& path,
                                                      const RecordHeader& header,
                                                      std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
-        error = "the recording \"" + path + "\" cannot be written (" + std::strerror(errno) + ")";
+    const auto refuse = [&](const std::string& why) {
+        error = "the recording \"" + path + "\" cannot be written (" + why + ")";
         return nullptr;
+    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return refuse("it is there and is not a file");
+        if (::access(path.c_str(), W_OK) != 0) return refuse(std::strerror(errno));
     }
+    // A new file beside the one named, in the same folder so that it can take its place.
+    std::string fresh = path + ".XXXXXX";
+    const int fd = ::mkstemp(fresh.data());
+    if (fd < 0) return refuse(std::strerror(errno));
+    std::FILE* file = ::fdopen(fd, "w");
+    if (!file) {
+        const std::string why = std::strerror(errno);
+        ::close(fd);
+        ::unlink(fresh.c_str());
+        return refuse(why);
+    }
+    ::fchmod(fd, 0644);
     std::fprintf(file, "%s %d\nversion %s\nsize %dx%d\nseed %llu\n", kMagic, kInputRecordFormat,
                  header.programVersion.c_str(), int(header.size.width), int(header.size.height),
                  static_cast<unsigned long long>(header.seed));
-    std::fflush(file);
-    return std::unique_ptr<InputRecorder>(new InputRecorder(file));
+    if (std::fflush(file) != 0) {
+        const std::string why = std::strerror(errno);
+        std::fclose(file);
+        ::unlink(fresh.c_str());
+        return refuse(why);
+    }
+    return std::unique_ptr<InputRecorder>(new InputRecorder(file, path, std::move(fresh)));
 }
 
 InputRecorder::~InputRecorder() {
     if (file_) std::fclose(file_);
+    // A session that never began leaves no file behind and the named one as it was.
+    if (!fresh_.empty()) ::unlink(fresh_.c_str());
 }
 
 void InputRecorder::write(const RecordLine& line) {
@@ -373,8 +537,20 @@ void InputRecorder::noteScreen(std::string_view screen) {
     write(line);
 }
 
-void InputRecorder::begin(std::string_view screen) {
+bool InputRecorder::begin(std::string_view screen) {
+    bool placed = true;
+    if (!fresh_.empty()) {
+        if (std::rename(fresh_.c_str(), path_.c_str()) == 0) {
+            fresh_.clear();
+        } else {
+            error_ = "the recording could not take the place of \"" + path_ + "\" (" +
+                     std::strerror(errno) + "); it is written to \"" + fresh_ + "\" instead";
+            fresh_.clear();  // kept: it holds the session
+            placed = false;
+        }
+    }
     noteScreen(screen);
+    return placed;
 }
 
 void InputRecorder::input(const InputEvent& event) {
@@ -400,21 +576,47 @@ void InputRecorder::finish() {
 
 InputReplayer::InputReplayer(InputRecording recording) : recording_(std::move(recording)) {}
 
+InputReplayer::InputReplayer(InputRecording recording, std::unique_ptr<InputRecordFile> file)
+    : recording_(std::move(recording)), file_(std::move(file)) {
+    recording_.lines.clear();
+}
+
+const RecordLine* InputReplayer::peek() {
+    std::vector<RecordLine>& lines = recording_.lines;
+    if (next_ < lines.size()) return &lines[next_];
+    if (!file_) return nullptr;
+    // Those held are used up: the next few from the file.
+    lines.clear();
+    next_ = 0;
+    RecordLine line;
+    while (lines.size() < 64 && file_->next(line)) lines.push_back(std::move(line));
+    if (!file_->error().empty() && error_.empty()) error_ = file_->error();
+    if (lines.empty()) {
+        file_.reset();
+        return nullptr;
+    }
+    return &lines[0];
+}
+
 void InputReplayer::begin(std::string_view screen) {
     check(screen);
+    peek();
 }
 
 void InputReplayer::beforeStep() {
     if (failed()) return;
-    const std::vector<RecordLine>& lines = recording_.lines;
-    while (next_ < lines.size() && !lines[next_].isScreen && lines[next_].frame == frame_)
-        deliverInput(lines[next_++].input);
+    for (const RecordLine* line = peek(); line && !line->isScreen && line->frame == frame_;
+         line = peek()) {
+        ++next_;
+        deliverInput(line->input);
+    }
 }
 
 void InputReplayer::afterStep(std::string_view screen) {
     if (failed()) return;
     ++frame_;
     check(screen);
+    peek();
 }
 
 void InputReplayer::check(std::string_view screen) {
@@ -423,15 +625,17 @@ void InputReplayer::check(std::string_view screen) {
         screen_ = screen;
         seen_.push_back(screen_);
     }
-    const std::vector<RecordLine>& lines = recording_.lines;
-    const RecordLine* mark =
-        next_ < lines.size() && lines[next_].isScreen ? &lines[next_] : nullptr;
+    const RecordLine* coming = peek();
+    if (failed()) return;
+    const RecordLine* mark = coming && coming->isScreen ? coming : nullptr;
     if (mark && changed && mark->frame == frame_ && mark->screen == screen_) {
         recorded_ = mark->screen;
         ++next_;
         return;
     }
     if (!changed && !(mark && mark->frame <= frame_)) return;
+    // A cut-short recording played out says nothing of what came after its last line.
+    if (!coming && !recording_.ended) return;
     // The game and the recording have parted.
     char text[512];
     const auto now = static_cast<unsigned long long>(frame_);
@@ -443,7 +647,7 @@ void InputReplayer::check(std::string_view screen) {
                       mark->lineNumber, mark->screen.c_str(),
                       static_cast<unsigned long long>(mark->frame), screen_.c_str(), now);
     } else {
-        const int line = next_ < lines.size() ? lines[next_].lineNumber : recording_.endLineNumber;
+        const int line = coming ? coming->lineNumber : recording_.endLineNumber;
         std::snprintf(text, sizeof text,
                       "line %d: at frame %llu the replay shows \"%s\", but the recording still "
                       "shows \"%s\"; the game no longer plays as it did when this was recorded",
@@ -455,7 +659,7 @@ void InputReplayer::check(std::string_view screen) {
 bool InputReplayer::done() const {
     if (failed()) return true;
     if (recording_.ended) return frame_ >= recording_.endFrame;
-    return next_ >= recording_.lines.size();
+    return next_ >= recording_.lines.size() && !file_;
 }
 
 }  // namespace engine

@@ -7,7 +7,9 @@
 // replay drops them (deliverInput() is the replay's own way in, past the filter).
 //
 // A frame is the number of loop steps run so far: input polled before the first step is frame 0.
-// The record is text, one item a line, flushed line by line so a crash keeps what came before:
+// The record is text, one item a line, flushed line by line so a crash keeps what came before.
+// The recorder writes into a new file beside the one named and puts it in that one's place only
+// when the session begins (begin()), so a run that fails before it leaves an older file as it was:
 //
 //   tinyvet-input 1           format and its version
 //   version 0.1.0             the program that recorded it
@@ -21,13 +23,16 @@
 //
 // The screen lines make a replay check itself: a game that no longer plays the same way (a
 // level that is gone, a changed mechanic) stops the replay with the line that no longer holds.
+// A file is read as a stream, a line at a time, and only a regular file within the limits below
+// is read at all; a file with no end line is cut short, and says so with its last line.
 //
 //   InputRecording rec;
 //   std::string error;
 //   if (!loadInputRecording("play.rec", rec, error)) { fprintf(stderr, "%s\n", error.c_str()); }
 //   InputReplayer replay(std::move(rec));
 //   replay.begin(screen());              // screen(): the name of what is on show
-//   while (!replay.done()) { replay.beforeStep(); director().step(dt); replay.afterStep(screen()); }
+//   while (!replay.done()) { replay.beforeStep(); director().step(dt); replay.afterStep(screen());
+//   }
 //
 // Recorder and replayer own their file and recording; the filter is process-wide.
 #pragma once
@@ -70,6 +75,12 @@ void setInputFilter(std::function<bool(const InputEvent&)> filter);
 
 constexpr int kInputRecordFormat = 1;
 
+// The limits of what a recording may hold. The program's --size and --frames take the same.
+constexpr int kLargestRecordSide = 16384;             // pixels, each side of the frame
+constexpr uint64_t kLargestRecordFrame = 10'000'000;  // over 46 hours at 60 steps a second
+constexpr size_t kLongestRecordLine = 4096;           // bytes, newline not counted
+constexpr uint64_t kLargestRecordBytes = 256ull << 20;
+
 struct RecordHeader {
     std::string programVersion;
     Size size;
@@ -90,31 +101,75 @@ struct InputRecording {
     bool ended = false;  // the end line was there
     int endLineNumber = 0;
     uint64_t endFrame = 0;
-    // The line at which a cut-short file stops (no end line, or a last line left unfinished);
-    // 0 for a whole file. What came before it is kept.
+    // The last line of a cut-short file (one with no end line, or whose last line was left
+    // unfinished); 0 for a whole file. What came before it is kept.
     int cutShortAtLine = 0;
+};
+
+// A recording file read as a stream: open() takes only a regular file of at most
+// kLargestRecordBytes; next() hands over its screen and input lines one at a time, the header and
+// the end being taken in on the way, so nothing but the line under way is held.
+class InputRecordFile {
+  public:
+    // Null with the reason in `error` for a file that cannot be read, is not a regular file or
+    // is too big.
+    static std::unique_ptr<InputRecordFile> open(const std::string& path, std::string& error);
+    ~InputRecordFile();
+    InputRecordFile(const InputRecordFile&) = delete;
+    InputRecordFile& operator=(const InputRecordFile&) = delete;
+
+    // The next screen or input line; false at the end of the file, or on a broken line (error()
+    // then says "line N: what is wrong").
+    bool next(RecordLine& out);
+    const std::string& error() const { return error_; }
+    // The header (once the first timed line is read) and, at the end, whether the end line came
+    // or where the file is cut short. Its lines stay empty.
+    // The header and end; its lines are all of them, or only those still to come when the
+    // replay reads a file.
+    const InputRecording& recording() const { return recording_; }
+
+  private:
+    struct Feed;
+    InputRecordFile(std::FILE* file);
+    bool readLine(std::string& line, bool& whole);
+
+    std::FILE* file_;
+    uint64_t bytes_ = 0;
+    std::string text_;
+    InputRecording recording_;
+    std::string error_;
+    std::unique_ptr<Feed> feed_;
+    bool over_ = false;
 };
 
 // The text of one line (no newline), as the recorder writes it.
 std::string formatRecordLine(const RecordLine& line);
 
 // Reads a whole recording. False with "line N: what is wrong" in `error` for a malformed line,
-// an unknown format version, a frame before the one of the line above, or a missing header; a
-// cut-short file is accepted and says where it stops (cutShortAtLine).
+// an unknown format version, a frame before the one of the line above or past
+// kLargestRecordFrame, a line longer than kLongestRecordLine, or a missing header; a cut-short
+// file is accepted and says where it stops (cutShortAtLine).
 bool parseInputRecording(std::string_view text, InputRecording& out, std::string& error);
 bool loadInputRecording(const std::string& path, InputRecording& out, std::string& error);
+// The same check of a whole file, read as a stream and keeping none of its lines (`out` gets the
+// header and the end).
+bool checkInputRecording(const std::string& path, InputRecording& out, std::string& error);
 
 class InputRecorder {
   public:
-    // Writes the header to `path`; null with the reason in `error` if the file cannot be made.
+    // Writes the header into a new file beside `path`; null with the reason in `error` if that
+    // cannot be made, or if `path` is there and is not a file that may be written.
     static std::unique_ptr<InputRecorder> create(const std::string& path,
                                                  const RecordHeader& header, std::string& error);
     ~InputRecorder();
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
-    // The screen on show before the first step.
-    void begin(std::string_view screen);
+    // The session has begun: the new file takes the place of `path`, and the screen on show
+    // before the first step is noted. False (reason in error()) if the file could not be put in
+    // place; the recording then goes on in the new file, which error() names.
+    bool begin(std::string_view screen);
+    const std::string& error() const { return error_; }
     void input(const InputEvent& event);
     // After each loop step: counts the frame and notes a change of screen.
     void afterStep(std::string_view screen);
@@ -123,11 +178,15 @@ class InputRecorder {
     uint64_t frame() const { return frame_; }
 
   private:
-    explicit InputRecorder(std::FILE* file) : file_(file) {}
+    InputRecorder(std::FILE* file, std::string path, std::string fresh)
+        : file_(file), path_(std::move(path)), fresh_(std::move(fresh)) {}
     void write(const RecordLine& line);
     void noteScreen(std::string_view screen);
 
     std::FILE* file_;
+    std::string path_;
+    std::string fresh_;  // the new file, until it takes path_'s place
+    std::string error_;
     uint64_t frame_ = 0;
     std::string screen_;
     bool screenNoted_ = false;
@@ -136,6 +195,8 @@ class InputRecorder {
 class InputReplayer {
   public:
     explicit InputReplayer(InputRecording recording);
+    // Plays `file` as it is read: `recording` is what checkInputRecording() found in it.
+    InputReplayer(InputRecording recording, std::unique_ptr<InputRecordFile> file);
 
     // Checks the screen on show before the first step.
     void begin(std::string_view screen);
@@ -148,7 +209,7 @@ class InputReplayer {
     // delivered), or it no longer matches the game.
     bool done() const;
     bool failed() const { return !error_.empty(); }
-    // "line N: ..." once the game left the recording's path.
+    // "line N: ..." once the game left the recording's path (or its file broke as it was read).
     const std::string& error() const { return error_; }
     uint64_t frame() const { return frame_; }
     const InputRecording& recording() const { return recording_; }
@@ -157,8 +218,11 @@ class InputReplayer {
 
   private:
     void check(std::string_view screen);
+    // The next line still to come, read from the file when those held are used up.
+    const RecordLine* peek();
 
     InputRecording recording_;
+    std::unique_ptr<InputRecordFile> file_;
     size_t next_ = 0;
     uint64_t frame_ = 0;
     std::string screen_;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <set>
 
 namespace engine {
 namespace {
@@ -16,6 +17,8 @@ struct LogState {
     bool capture = false;
     std::vector<std::string> lines;
     std::vector<PlatformLogLine> platformLines;
+    std::set<std::string> faultyFiles;  // kind and file of every asset fault told
+    std::vector<std::string> faults;
 };
 
 LogState& state() {
@@ -55,6 +58,31 @@ void notice(const char* format, ...) {
     va_start(args, format);
     write(true, format, args);
     va_end(args);
+}
+
+void assetFault(const char* kind, const std::string& file, const std::string& why) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.faultyFiles.insert(std::string(kind) + '\n' + file).second) return;
+    // Library messages may end in a full stop of their own, and more may follow them.
+    std::string reason = why;
+    for (size_t at; (at = reason.find(".;")) != std::string::npos;) reason.erase(at, 1);
+    char line[1024];
+    std::snprintf(line, sizeof line, "tinyvet: %s \"%s\" could not be read: %s", kind, file.c_str(),
+                  reason.c_str());
+    s.faults.emplace_back(line);
+    if (!s.echo) emit(s, line);
+}
+
+const std::vector<std::string>& assetFaults() {
+    return state().faults;
+}
+
+void forgetAssetFaults() {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.faultyFiles.clear();
+    s.faults.clear();
 }
 
 void platformLog(LogPriority priority, const char* tag, const char* text) {

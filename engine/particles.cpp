@@ -185,9 +185,11 @@ std::unique_ptr<Emitter> Emitter::create(const std::string& fileName) {
     if (!loadParticleConfig(assetPath(fileName), config, &error, &note)) {
         log("particle file \"%s\" could not be read (%s); it will emit nothing", fileName.c_str(),
             error.c_str());
+        assetFault("particle file", fileName, error + "; it emits nothing");
         config = ParticleConfig{};
     } else if (!note.empty()) {
         log("particle file \"%s\": %s", fileName.c_str(), note.c_str());
+        assetFault("particle file", fileName, note);
     }
     return std::make_unique<Emitter>(config, fileName);
 }

@@ -84,8 +84,12 @@ void readEntry(Picture& picture, bool logFailure) {
             "using an empty one",
             picture.name.c_str(), d.width, d.height,
             static_cast<unsigned long long>(kMaxPicturePixels), kMaxPictureSide);
+        assetFault("picture", picture.name,
+                   "it is " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+                       ", larger than the game shows");
     } else {
         log("picture \"%s\" is missing or unreadable; using an empty one", picture.name.c_str());
+        assetFault("picture", picture.name, "it is missing, or not a PNG");
     }
 }
 

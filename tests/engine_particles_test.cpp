@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "engine/action.hpp"
+#include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/temp_folder.hpp"
 
 using engine::Rect;
 using engine::Vec2;
@@ -43,20 +45,12 @@ const char* kForever =
 class Particles : public EngineTest {
   protected:
     Particles() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("engine_particles_" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
         previousRoot_ = engine::assetRoot();
         engine::setAssetRoot(folder_.string());
         write("burst.plist", plist(kBurst));
         write("forever.plist", plist(kForever));
     }
-    ~Particles() override {
-        engine::setAssetRoot(previousRoot_);
-        std::filesystem::remove_all(folder_);
-    }
+    ~Particles() override { engine::setAssetRoot(previousRoot_); }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(folder_ / name) << text;
     }
@@ -66,7 +60,7 @@ class Particles : public EngineTest {
         return e;
     }
 
-    std::filesystem::path folder_;
+    test::TempFolder folder_{"particles"};
     std::string previousRoot_;
 };
 
@@ -123,8 +117,17 @@ TEST_F(Particles, AMalformedFileLogsOneLineAndEmitsNothing) {
     for (const auto& c : cases) {
         if (c.text) write(c.name, c.text);
         h.clearLog();
+        engine::forgetAssetFaults();
         auto* e = add(c.name);
         EXPECT_EQ(h.log().size(), 1u) << c.name;
+        // The person running the game is told once, however many emitters use the file.
+        add(c.name);
+        ASSERT_EQ(engine::assetFaults().size(), 1u) << c.name;
+        EXPECT_EQ(
+            engine::assetFaults()[0].rfind(
+                "tinyvet: particle file \"" + std::string(c.name) + "\" could not be read: ", 0),
+            0u)
+            << engine::assetFaults()[0];
         EXPECT_FALSE(e->isEmitting()) << c.name;
         frames(60);
         EXPECT_EQ(e->liveCount(), 0) << c.name;
@@ -230,6 +233,35 @@ TEST_F(Particles, ThePoolNeverGrowsPastMaxParticles) {
     EXPECT_LE(e->liveCount(), 30);
 }
 
+TEST_F(Particles, MaxParticlesIsTakenAtItsLimitAndRefusedOneAbove) {
+    const std::string limit = std::to_string(engine::kMaxParticles);
+    const std::string above = std::to_string(engine::kMaxParticles + 1);
+    for (const std::string& max : {limit, above}) {
+        SCOPED_TRACE(max);
+        write("big.plist", plist("<key>maxParticles</key><integer>" + max +
+                                 "</integer><key>duration</key><real>-1</real>"
+                                 "<key>particleLifespan</key><real>10</real>"
+                                 "<key>emissionRate</key><real>100000</real>"));
+        engine::ParticleConfig c;
+        std::string error;
+        const bool read = engine::loadParticleConfig((folder_ / "big.plist").string(), c, &error);
+        h.clearLog();
+        auto* e = add("big.plist");
+        frames(6);  // a pool's worth at the rate given, and more
+        if (max == limit) {
+            EXPECT_TRUE(read) << error;
+            EXPECT_EQ(c.maxParticles, engine::kMaxParticles);
+            EXPECT_TRUE(h.log().empty()) << h.log().front();
+            EXPECT_EQ(e->liveCount(), engine::kMaxParticles) << "the pool fills to its limit";
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, "maxParticles out of range");
+            EXPECT_EQ(h.log().size(), 1u);
+            EXPECT_EQ(e->liveCount(), 0);
+        }
+    }
+}
+
 TEST_F(Particles, ASeededRunRepeatsExactly) {
     auto run = [&] {
         engine::Emitter::setSeed(7);
@@ -282,4 +314,18 @@ TEST_F(Particles, AFileWithNoParticlesToGiveIsValidAndEmitsNothingQuietly) {
     EXPECT_FALSE(e->isEmitting());
     frames(60);
     EXPECT_EQ(e->liveCount(), 0);
+}
+
+// Two runs of the suite side by side must never write into each other's folder.
+TEST(TestFolders, EachIsNewAndGoesWithEverythingInIt) {
+    std::filesystem::path kept;
+    {
+        const test::TempFolder a("particles"), b("particles");
+        EXPECT_NE(a.path(), b.path());
+        EXPECT_TRUE(std::filesystem::is_directory(a.path()));
+        EXPECT_TRUE(std::filesystem::is_empty(b.path()));
+        std::ofstream(a / "burst.plist") << "x";
+        kept = a.path();
+    }
+    EXPECT_FALSE(std::filesystem::exists(kept));
 }

@@ -9,6 +9,7 @@
 #include "engine/action.hpp"
 #include "engine/pictures.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/temp_folder.hpp"
 
 using engine::Size;
 using engine::Vec2;
@@ -30,18 +31,11 @@ std::string pngHeader(uint32_t w, uint32_t h) {
 
 class Pictures : public EngineTest {
   protected:
-    Pictures() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("engine_pictures_") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    ~Pictures() override { std::filesystem::remove_all(folder_); }
     std::string write(const std::string& name, const std::string& bytes) {
         std::ofstream(folder_ / name, std::ios::binary) << bytes;
         return (folder_ / name).string();
     }
-    std::filesystem::path folder_;
+    test::TempFolder folder_{"pictures"};
 };
 
 TEST_F(Pictures, ThePngHeaderGivesTheSize) {

@@ -3,6 +3,7 @@
 #include "engine/input_record.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,16 +18,17 @@
 #include "engine/events.hpp"
 #include "engine/scene.hpp"
 #include "support/harness.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
 using engine::InputEvent;
 using engine::InputKind;
 
+// A file in this program's own temporary folder.
 std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("tinyvet-" + std::to_string(getpid()) + "-" + name))
-        .string();
+    static const test::TempFolder folder("input-record");
+    return (folder / name).string();
 }
 
 std::string readFile(const std::string& path) {
@@ -95,7 +97,7 @@ TEST(InputRecorder, EachLineIsOnDiskAtOnceAndPointsComeBackExactly) {
     EXPECT_EQ(back.header.programVersion, "dev build");
     EXPECT_EQ(back.header.size, (engine::Size{1080, 2400}));
     EXPECT_FALSE(back.ended);
-    EXPECT_EQ(back.cutShortAtLine, 7);
+    EXPECT_EQ(back.cutShortAtLine, 6);
     ASSERT_EQ(back.lines.size(), 2u);
     EXPECT_TRUE(back.lines[0].isScreen);
     EXPECT_EQ(back.lines[0].screen, "level 4");
@@ -113,7 +115,152 @@ TEST(InputRecorder, AFileThatCannotBeMadeSaysWhy) {
     EXPECT_NE(error.find("/nonexistent-folder/x.rec"), std::string::npos) << error;
 }
 
+// The files in the temporary folder whose names start with `stem`.
+int filesStartingWith(const std::string& stem) {
+    const std::filesystem::path path(stem);
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        n += entry.path().filename().string().rfind(path.filename().string(), 0) == 0;
+    return n;
+}
+
+TEST(InputRecorder, AnOlderFileIsReplacedOnlyOnceTheSessionBegins) {
+    const std::string path = tempPath("precious.rec");
+    std::ofstream(path) << "precious\n";
+    std::string error;
+    {
+        // The run fails before its session begins (no display, no assets): nothing is lost.
+        auto rec = engine::InputRecorder::create(path, {"1", {600, 800}, 1}, error);
+        ASSERT_NE(rec, nullptr) << error;
+        EXPECT_EQ(readFile(path), "precious\n");
+    }
+    EXPECT_EQ(readFile(path), "precious\n");
+    EXPECT_EQ(filesStartingWith(path), 1) << "the unused new file stays behind";
+    {
+        auto rec = engine::InputRecorder::create(path, {"1", {600, 800}, 1}, error);
+        ASSERT_NE(rec, nullptr) << error;
+        EXPECT_TRUE(rec->begin("main menu")) << rec->error();
+        EXPECT_EQ(readFile(path),
+                  "tinyvet-input 1\nversion 1\nsize 600x800\nseed 1\n"
+                  "0 screen main menu\n");
+        rec->finish();
+    }
+    EXPECT_EQ(filesStartingWith(path), 1);
+    std::filesystem::remove(path);
+}
+
+TEST(InputRecorder, WhatIsNotAFileThatMayBeWrittenIsRefusedBeforeAnything) {
+    const std::string folder = tempPath("a-folder");
+    std::filesystem::create_directories(folder);
+    const std::string locked = tempPath("locked.rec");
+    std::ofstream(locked) << "keep\n";
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    const bool root = access(locked.c_str(), W_OK) == 0;  // root may write anything
+    for (const std::string& path : {folder, locked}) {
+        if (path == locked && root) continue;
+        std::string error;
+        EXPECT_EQ(engine::InputRecorder::create(path, {"1", {8, 8}, 1}, error), nullptr) << path;
+        EXPECT_NE(error.find("\"" + path + "\" cannot be written"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(readFile(locked), "keep\n");
+}
+
 // ---- reading ----------------------------------------------------------------------------------
+
+TEST(InputRecordFile, OnlyARegularFileWithinTheLimitsIsRead) {
+    const std::string fifo = tempPath("fifo.rec");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = tempPath("big.rec");
+    std::ofstream(big) << kHeader;
+    std::filesystem::resize_file(big, engine::kLargestRecordBytes + 1);
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "\"/dev/zero\" is not a regular file"},
+        {fifo, "\"" + fifo + "\" is not a regular file"},
+        {tempPath(""), "is not a regular file"},
+        {tempPath("nowhere.rec"), "cannot be read"},
+        {big, "the recording is larger than 256 MiB, the most a recording may be"},
+    };
+    for (const Case& c : cases) {
+        engine::InputRecording rec;
+        std::string error;
+        EXPECT_FALSE(engine::checkInputRecording(c.path, rec, error)) << c.path;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.path << ": " << error;
+        EXPECT_FALSE(engine::loadInputRecording(c.path, rec, error)) << c.path;
+    }
+    std::filesystem::remove(big);
+    std::filesystem::remove(fifo);
+}
+
+TEST(InputRecordFile, LinesAreReadOneAtATimeUpToTheLongestALineMayBe) {
+    const std::string path = tempPath("long.rec");
+    const std::string longest(engine::kLongestRecordLine - 8, 'v');  // "version " and the rest
+    for (const size_t extra : {size_t(0), size_t(1)}) {
+        std::ofstream(path) << "tinyvet-input 1\nversion " << longest << std::string(extra, 'v')
+                            << "\nsize 600x800\nseed 1\n0 screen main menu\n4 key 6\n9 end\n";
+        engine::InputRecording rec;
+        std::string error;
+        if (extra == 0) {
+            ASSERT_TRUE(engine::checkInputRecording(path, rec, error)) << error;
+            EXPECT_EQ(rec.header.programVersion, longest);
+            EXPECT_TRUE(rec.ended);
+            EXPECT_EQ(rec.endFrame, 9u);
+            EXPECT_TRUE(rec.lines.empty()) << "a check keeps no lines";
+            auto file = engine::InputRecordFile::open(path, error);
+            ASSERT_NE(file, nullptr) << error;
+            engine::RecordLine line;
+            ASSERT_TRUE(file->next(line));
+            EXPECT_EQ(line.screen, "main menu");
+            ASSERT_TRUE(file->next(line));
+            EXPECT_EQ(line.input.key, 6);
+            EXPECT_EQ(line.lineNumber, 6);
+            EXPECT_FALSE(file->next(line));
+            EXPECT_EQ(file->error(), "");
+            EXPECT_TRUE(file->recording().ended);
+        } else {
+            EXPECT_FALSE(engine::checkInputRecording(path, rec, error));
+            EXPECT_EQ(error,
+                      "line 2: the line is longer than the 4096 bytes a recording's line "
+                      "may have");
+        }
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(InputRecordParser, FramesAndSizesHoldAtTheirLimitsAndNotOneBeyond) {
+    const std::string largest = std::to_string(engine::kLargestRecordFrame);
+    const std::string beyond = std::to_string(engine::kLargestRecordFrame + 1);
+    const std::string side = std::to_string(engine::kLargestRecordSide);
+    const std::string sideBeyond = std::to_string(engine::kLargestRecordSide + 1);
+    struct Case {
+        std::string text;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {std::string(kHeader) + largest + " end\n", ""},
+        {std::string(kHeader) + beyond + " end\n",
+         "line 5: frame " + beyond + " is past the last a recording may have (" + largest + ")"},
+        {std::string(kHeader) + "0 down 0 1 1\n18446744073709551615 end\n",
+         "line 6: frame 18446744073709551615 is past the last a recording may have"},
+        {std::string(kHeader) + "18446744073709551615 key 6\n", "line 5: frame 1844674"},
+        {"tinyvet-input 1\nversion 1\nsize " + side + "x" + side + "\nseed 1\n0 end\n", ""},
+        {"tinyvet-input 1\nversion 1\nsize " + sideBeyond + "x" + side + "\n",
+         "line 3: the size should read \"size WxH\" in pixels, each side 1 to " + side},
+        {"tinyvet-input 1\nversion 1\nsize " + side + "x" + sideBeyond + "\n", "line 3: the size"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = parseError(c.text);
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "") << c.text;
+        } else {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nfor: " << c.text;
+        }
+    }
+}
 
 TEST(InputRecordParser, ReadsTheHeaderTheLinesAndTheEnd) {
     engine::InputRecording rec;
@@ -175,9 +322,9 @@ TEST(InputRecordParser, ACutShortFileKeepsWhatCameBeforeAndSaysWhere) {
     EXPECT_EQ(parseError(std::string(kHeader) + "0 screen main menu\n12 down 0 30", &rec), "");
     EXPECT_EQ(rec.cutShortAtLine, 6);
     EXPECT_EQ(rec.lines.size(), 1u);
-    // Every line whole, but no end line.
+    // Every line whole, but no end line: cut short after its last line.
     EXPECT_EQ(parseError(std::string(kHeader) + "12 down 0 30 40\n", &rec), "");
-    EXPECT_EQ(rec.cutShortAtLine, 6);
+    EXPECT_EQ(rec.cutShortAtLine, 5);
     EXPECT_EQ(rec.lines.size(), 1u);
     // An end line missing only its newline is whole.
     EXPECT_EQ(parseError(std::string(kHeader) + "12 down 0 30 40\n20 end", &rec), "");
@@ -309,6 +456,62 @@ TEST_F(InputReplay, TheWindowsOwnInputIsNotNeededAndACutShortFileStopsAtItsLastI
     EXPECT_FALSE(r->failed());
     EXPECT_EQ(r->frame(), 7u);
     EXPECT_EQ(layer->lines.size(), 2u);
+}
+
+TEST_F(InputReplay, ACutShortFileIsPlayedOutNeverCalledAMismatch) {
+    struct Case {
+        const char* what;
+        std::string body;
+        int lastLine;
+    };
+    const Case cases[] = {
+        {"header only", "", 4},
+        {"its last input changes the screen", "0 screen main menu\n3 down 0 10 10\n", 6},
+        {"its last line unfinished", "0 screen main menu\n3 down 0 10 10\n5 up 0 1", 7},
+    };
+    for (const Case& c : cases) {
+        engine::InputRecording rec;
+        EXPECT_EQ(parseError(std::string(kHeader) + c.body, &rec), "") << c.what;
+        EXPECT_EQ(rec.cutShortAtLine, c.lastLine) << c.what;
+        // The touch at frame 3 opens the next screen, which the recording never got to note.
+        auto r = replay(c.body, [](uint64_t f) { return f <= 3 ? "main menu" : "level select 1"; });
+        EXPECT_TRUE(r->done()) << c.what;
+        EXPECT_FALSE(r->failed()) << c.what << ": " << r->error();
+    }
+}
+
+TEST_F(InputReplay, AFileIsPlayedAsItIsReadWithTheSameResult) {
+    const std::string path = tempPath("streamed.rec");
+    std::string body = "0 screen main menu\n";
+    for (int f = 0; f < 300; ++f) body += std::to_string(f) + " key " + std::to_string(f) + "\n";
+    body += "300 screen level select 1\n302 end\n";
+    std::ofstream(path) << kHeader << body;
+    const auto screenAt = [](uint64_t f) { return f < 300 ? "main menu" : "level select 1"; };
+    auto fromText = replay(body, screenAt);
+    const std::vector<std::string> fromTextLines = layer->lines;
+    layer->lines.clear();
+    const uint64_t start = engine::director().frameCount();
+    engine::InputRecording rec;
+    std::string error;
+    ASSERT_TRUE(engine::checkInputRecording(path, rec, error)) << error;
+    auto file = engine::InputRecordFile::open(path, error);
+    ASSERT_NE(file, nullptr) << error;
+    engine::InputReplayer r(std::move(rec), std::move(file));
+    r.begin(screenAt(0));
+    for (int guard = 0; !r.done() && guard < 1000; ++guard) {
+        r.beforeStep();
+        h.step();
+        r.afterStep(screenAt(r.frame() + 1));
+    }
+    EXPECT_FALSE(r.failed()) << r.error();
+    EXPECT_FALSE(fromText->failed()) << fromText->error();
+    EXPECT_EQ(r.frame(), 302u);
+    EXPECT_EQ(r.screensSeen(), fromText->screensSeen());
+    ASSERT_EQ(layer->lines.size(), 300u);
+    ASSERT_EQ(fromTextLines.size(), 300u);
+    for (uint64_t f = 0; f < 300; ++f)
+        EXPECT_EQ(layer->lines[f], "key " + std::to_string(f) + " @" + std::to_string(start + f));
+    std::filesystem::remove(path);
 }
 
 TEST_F(InputReplay, AGameThatPartsFromTheRecordedScreensStopsWithTheLine) {

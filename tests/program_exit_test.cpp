@@ -11,9 +11,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -23,15 +26,22 @@ struct StopCase {
     const char* name;
     bool headless;
     int signal;
+    bool ignoredAtStart = false;  // as for a program a script starts with `&`
 };
 
 // Starts the program with a screenshot folder; the first screen's picture says it is running.
-pid_t start(const StopCase& c, const fs::path& shots) {
-    std::vector<std::string> args = {TINYVET_PROGRAM, "--frames", "100000000", "--screenshots",
+// A window run records its session into `record`.
+pid_t start(const StopCase& c, const fs::path& shots, const fs::path& record) {
+    std::vector<std::string> args = {TINYVET_PROGRAM, "--frames", "10000000", "--screenshots",
                                      shots.string()};
-    if (c.headless) args.push_back("--headless");
+    if (c.headless) {
+        args.push_back("--headless");
+    } else {
+        args.insert(args.end(), {"--record", record.string()});
+    }
     const pid_t pid = fork();
     if (pid == 0) {
+        if (c.ignoredAtStart) std::signal(c.signal, SIG_IGN);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::vector<char*> argv;
@@ -56,25 +66,40 @@ TEST(ProgramExit, SigtermAndSigintEndTheProgramWithStatusZero) {
     const StopCase cases[] = {{"headless, SIGTERM", true, SIGTERM},
                               {"headless, SIGINT", true, SIGINT},
                               {"window, SIGTERM", false, SIGTERM},
-                              {"window, SIGINT", false, SIGINT}};
+                              {"window, SIGINT", false, SIGINT},
+                              {"headless, SIGINT ignored at start", true, SIGINT, true},
+                              {"window, SIGINT ignored at start", false, SIGINT, true},
+                              {"window, SIGTERM ignored at start", false, SIGTERM, true}};
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path shots =
-            fs::temp_directory_path() / ("tinyvet-exit-" + std::to_string(getpid()) + "-" +
-                                         std::to_string(c.signal) + (c.headless ? "-h" : "-w"));
-        fs::remove_all(shots);
-        const pid_t pid = start(c, shots);
+        const test::TempFolder scratch("exit");
+        const fs::path shots = scratch / "shots", record = scratch / "play.rec";
+        const pid_t pid = start(c, shots, record);
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(waitFor(shots / "screen-01.png", pid)) << "the program never showed a screen";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few frames in
         kill(pid, c.signal);
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        pid_t ended = 0;
+        for (int i = 0; i < 600 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended != pid) {
+            ADD_FAILURE() << "the signal did not end the program within half a minute";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            continue;
+        }
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         if (WIFEXITED(status)) {
             EXPECT_EQ(WEXITSTATUS(status), 0);
         }
-        fs::remove_all(shots);
+        if (!c.headless) {
+            std::ifstream in(record);
+            std::string line, last;
+            while (std::getline(in, line)) last = line;
+            EXPECT_TRUE(last.size() > 4 && last.substr(last.size() - 4) == " end")
+                << "the recording's last line: " << last;
+        }
     }
 }
 

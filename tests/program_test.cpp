@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.hpp"
 
 extern char** environ;
 
@@ -41,11 +46,10 @@ std::string readFile(const fs::path& path) {
 }
 
 // Runs the program with `args`; `env` overrides the environment (an empty value removes one).
+// A `fileLimit` (bytes) stands for a disk that fills up: no file the program writes grows past it.
 ProgramRun runProgram(const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env = {}) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("tinyvet_program_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+                      const std::map<std::string, std::string>& env = {}, rlim_t fileLimit = 0) {
+    const test::TempFolder dir("program");
     const std::string outPath = (dir / "out").string(), errPath = (dir / "err").string();
 
     std::vector<std::string> argStore{TINYVET_PROGRAM};
@@ -74,7 +78,22 @@ ProgramRun runProgram(const std::vector<std::string>& args,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     ProgramRun run;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0) {
+    // The child takes the limit and the ignored SIGXFSZ (a write past it then fails with EFBIG).
+    rlimit oldLimit{};
+    void (*oldXfsz)(int) = SIG_DFL;
+    if (fileLimit) {
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        rlimit limit = oldLimit;
+        limit.rlim_cur = fileLimit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        oldXfsz = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    if (fileLimit) {
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldXfsz);
+    }
+    if (spawned == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -82,7 +101,6 @@ ProgramRun runProgram(const std::vector<std::string>& args,
     posix_spawn_file_actions_destroy(&files);
     run.out = readFile(outPath);
     run.err = readFile(errPath);
-    fs::remove_all(dir);
     return run;
 }
 
@@ -126,9 +144,8 @@ TEST(Program, WithoutADisplayItNamesHeadlessAndFails) {
 }
 
 TEST(Program, AMissingOrEmptyAssetFolderIsNamedAndFails) {
-    const fs::path empty =
-        fs::temp_directory_path() / ("tinyvet_empty_assets_" + std::to_string(::getpid()));
-    fs::create_directories(empty);
+    const test::TempFolder scratch("empty-assets");
+    const fs::path empty = scratch.path();
     for (const fs::path& folder : {empty / "not-there", empty}) {
         SCOPED_TRACE(folder.string());
         const ProgramRun run =
@@ -138,13 +155,11 @@ TEST(Program, AMissingOrEmptyAssetFolderIsNamedAndFails) {
         EXPECT_EQ(run.errLines(), 1u) << run.err;
         EXPECT_NE(run.err.find("\"" + folder.string() + "\""), std::string::npos) << run.err;
     }
-    fs::remove_all(empty);
 }
 
 TEST(Program, OneMissingPictureIsOneLineAndTheGamePlaysOn) {
-    const fs::path copy =
-        fs::temp_directory_path() / ("tinyvet_partial_assets_" + std::to_string(::getpid()));
-    fs::remove_all(copy);
+    const test::TempFolder scratch("partial-assets");
+    const fs::path copy = scratch / "assets";
     fs::copy(TINYVET_ASSET_DIR, copy, fs::copy_options::recursive);
     fs::remove(copy / "more.png");
     const ProgramRun run = runProgram({"--headless", "--autoplay=1", "--verbose"},
@@ -156,7 +171,6 @@ TEST(Program, OneMissingPictureIsOneLineAndTheGamePlaysOn) {
          at = run.err.find("more.png", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << run.err;
-    fs::remove_all(copy);
 }
 
 TEST(Program, ABadOptionIsOneLineAndExitCodeTwo) {
@@ -170,6 +184,213 @@ TEST(Program, ABadOptionIsOneLineAndExitCodeTwo) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
     EXPECT_EQ(help.err, "");
+}
+
+// ---- recordings and replays ------------------------------------------------------------------
+
+const char* kRecordHeader = "tinyvet-input 1\nversion dev\nsize 600x800\nseed 1\n";
+
+std::string writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+TEST(Program, ARecordingRunThatFailsBeforeItsSessionLeavesTheOlderFileAsItWas) {
+    const test::TempFolder dir("record");
+    const std::string precious = writeFile(dir / "n.txt", "precious\n");
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> env;
+    };
+    const Case cases[] = {
+        {"no display", kNoDisplay},
+        {"no assets",
+         {{"TINYVET_ASSET_DIR", (dir / "none").string()}, {"SDL_VIDEODRIVER", "dummy"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runProgram({"--record", precious}, c.env);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.errLines(), 1u) << run.err;
+        EXPECT_EQ(readFile(precious), "precious\n");
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            files += bool(entry.is_regular_file());
+        EXPECT_EQ(files, 1u) << "nothing is left beside it";
+    }
+    // A folder is never taken for the file.
+    const ProgramRun folder =
+        runProgram({"--record", dir.string()}, {{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_NE(folder.status, 0);
+    EXPECT_NE(folder.err.find("cannot be written (it is there and is not a file)"),
+              std::string::npos)
+        << folder.err;
+}
+
+TEST(Program, ARecordingThatBeginsTakesTheOlderFilesPlaceAndReplays) {
+    const test::TempFolder dir("record");
+    const std::string path = writeFile(dir / "play.rec", "precious\n");
+    const ProgramRun run = runProgram({"--record", path, "--frames", "30"},
+                                      {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string text = readFile(path);
+    EXPECT_EQ(text.rfind("tinyvet-input 1\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\n30 end\n"), std::string::npos) << text;
+    const ProgramRun replay = runProgram({"--headless", "--replay", path});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
+TEST(Program, AReplayReadsOnlyARegularFileWithinItsLimits) {
+    const test::TempFolder dir("replay");
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = writeFile(dir / "big.rec", kRecordHeader);
+    fs::resize_file(big, (256u << 20) + 1);
+    const std::string longLine = writeFile(
+        dir / "long.rec", std::string(kRecordHeader) + "0 screen " + std::string(5000, 'x') + "\n");
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "tinyvet: /dev/zero: \"/dev/zero\" is not a regular file"},
+        {fifo, "is not a regular file"},
+        {dir.string(), "is not a regular file"},
+        {big, "the recording is larger than 256 MiB, the most a recording may be"},
+        {longLine, "line 5: the line is longer than the 4096 bytes a recording's line may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ProgramRun run = runProgram({"--headless", "--replay", c.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errLines(), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+}
+
+TEST(Program, ARecordingWithNoEndLineIsCutShortAtItsLastLine) {
+    const test::TempFolder dir("replay");
+    struct Case {
+        const char* what;
+        std::string body;
+        int lastLine;
+    };
+    const Case cases[] = {
+        {"header only", "", 4},
+        {"its last input opens the level select", "0 screen main menu\n20 down 0 285 722\n", 6},
+        {"its last line unfinished", "0 screen main menu\n20 down 0 285 722\n22 up 0 2", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writeFile(dir / "cut.rec", kRecordHeader + c.body);
+        const ProgramRun run = runProgram({"--headless", "--replay", path});
+        EXPECT_EQ(run.status, 1);
+        const std::string line = "line " + std::to_string(c.lastLine) + ": ";
+        EXPECT_NE(run.err.find(line + "the recording is cut short there"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(line + "replayed up to where the recording is cut short"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("no longer plays"), std::string::npos) << run.err;
+    }
+}
+
+TEST(Program, AnEndFramePastTheLimitIsRefusedWithItsLine) {
+    const test::TempFolder dir("replay");
+    const std::string path =
+        writeFile(dir / "endless.rec",
+                  std::string(kRecordHeader) + "0 screen main menu\n18446744073709551615 end\n");
+    const ProgramRun run = runProgram({"--headless", "--replay", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errLines(), 1u) << run.err;
+    EXPECT_NE(
+        run.err.find(
+            "line 6: frame 18446744073709551615 is past the last a recording may have (10000000)"),
+        std::string::npos)
+        << run.err;
+}
+
+// ---- screenshots ------------------------------------------------------------------------------
+
+TEST(Program, AScreenshotFolderThatCannotBeWrittenFailsBeforePlaying) {
+    const test::TempFolder dir("shots");
+    const std::string file = writeFile(dir / "a-file", "x");
+    for (const std::string& folder : {std::string("/proc/tinyvet-shots"), file + "/sub", file}) {
+        SCOPED_TRACE(folder);
+        const ProgramRun run = runProgram({"--headless", "--autoplay=1", "--screenshots", folder});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "") << "nothing was played";
+        EXPECT_EQ(run.errLines(), 1u) << run.err;
+        EXPECT_NE(run.err.find("the screenshots folder \"" + folder + "\""), std::string::npos)
+            << run.err;
+    }
+}
+
+TEST(Program, AScreenshotThatCannotBeWrittenLaterIsReportedAndTheRunFails) {
+    const test::TempFolder dir("shots");
+    const std::string folder = (dir / "shots").string();
+    const ProgramRun run =
+        runProgram({"--headless", "--frames", "60", "--screenshots", folder}, {}, 4096);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(
+        run.err.find("tinyvet: screenshot \"" + folder + "/screen-01.png\" could not be written"),
+        std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(folder + "/screen-01.png")) << "no half picture is left";
+    const ProgramRun whole = runProgram({"--headless", "--frames", "60", "--screenshots", folder});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_TRUE(fs::exists(folder + "/screen-01.png"));
+}
+
+// ---- broken assets ----------------------------------------------------------------------------
+
+// The lines of `err` that name `file`.
+size_t linesNaming(const std::string& err, const std::string& file) {
+    size_t n = 0;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) n += line.find(file) != std::string::npos;
+    return n;
+}
+
+TEST(Program, EachBrokenAssetIsOneLineOnStderrAndTheGamePlaysOn) {
+    const test::TempFolder scratch("broken-assets");
+    const fs::path assets = scratch / "assets";
+    fs::copy(TINYVET_ASSET_DIR, assets, fs::copy_options::recursive);
+    const auto cut = [&](const std::string& name, size_t bytes) {
+        const std::string whole = readFile(assets / name);
+        writeFile(assets / name, whole.substr(0, bytes));
+    };
+    writeFile(assets / "more.png", "not a picture at all");  // a malformed header
+    writeFile(assets / "Clean Stars.plist", "<plist><dict><key>maxParticles</key><integer>zz");
+    cut("MainScreen_bg.png", 200);  // a good header, the pixels cut off
+    cut("news_intro.mp3", 300);
+    const std::map<std::string, std::string> env{{"TINYVET_ASSET_DIR", assets.string()},
+                                                 {"TINYVET_VERBOSE", ""}};
+    // Headless: nothing is drawn or heard, so only the headers and particle files are read.
+    const ProgramRun headless = runProgram({"--headless", "--autoplay=1"}, env);
+    EXPECT_EQ(headless.status, 0) << headless.err;
+    EXPECT_EQ(headless.out, "level 1 complete\n");
+    EXPECT_EQ(linesNaming(headless.err,
+                          "tinyvet: picture \"more.png\" could not be read: it is missing, or "
+                          "not a PNG"),
+              1u)
+        << headless.err;
+    EXPECT_EQ(linesNaming(headless.err,
+                          "tinyvet: particle file \"Clean Stars.plist\" could not be read: "),
+              1u)
+        << headless.err;
+    EXPECT_EQ(linesNaming(headless.err, "Clean Stars.plist"), 1u) << "once, for many emitters";
+    // In a window the pictures are decoded and the music is loaded.
+    std::map<std::string, std::string> window = env;
+    window["SDL_VIDEODRIVER"] = "dummy";
+    window["SDL_AUDIODRIVER"] = "dummy";
+    const ProgramRun shown = runProgram({"--frames", "30"}, window);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    for (const char* line : {"tinyvet: picture \"MainScreen_bg.png\" could not be read: ",
+                             "tinyvet: music \"news_intro.mp3\" could not be read: ",
+                             "tinyvet: picture \"more.png\" could not be read: "})
+        EXPECT_EQ(linesNaming(shown.err, line), 1u) << line << "\n" << shown.err;
+    EXPECT_EQ(linesNaming(shown.err, "MainScreen_bg.png"), 1u) << shown.err;
 }
 
 }  // namespace

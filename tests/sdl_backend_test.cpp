@@ -44,6 +44,7 @@
 #include "game/screens.hpp"
 #include "support/harness.hpp"
 #include "support/recording_app.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -59,9 +60,8 @@ const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255,
 // A folder of small made-up pictures and sounds, written once for the whole program.
 const std::string& fixtureFolder() {
     static const std::string folder = [] {
-        const fs::path dir =
-            fs::temp_directory_path() / ("tinyvet_sdl_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        static const test::TempFolder scratch("sdl");
+        const fs::path dir = scratch.path();
         // Four quarters: top left, top right, bottom left, bottom right.
         auto quarters = [&](const char* name, int w, int h, Rgb tl, Rgb tr, Rgb bl, Rgb br) {
             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -697,8 +697,8 @@ TEST_F(SdlDrawing, The2xSetDecodesAheadAndFallsBackToThe1xFile) {
 
 // While stderr is hushed for the sound drivers, the engine's own lines still get through.
 TEST_F(SdlBackend, HushedStderrHidesOtherWritesButNotTheEnginesLines) {
-    const fs::path file =
-        fs::temp_directory_path() / ("tinyvet_hush_" + std::to_string(::getpid()));
+    const test::TempFolder scratch("hush");
+    const fs::path file = scratch / "stderr";
     std::fflush(stderr);
     const int original = dup(STDERR_FILENO);
     FILE* capture = std::fopen(file.c_str(), "w");
@@ -716,7 +716,6 @@ TEST_F(SdlBackend, HushedStderrHidesOtherWritesButNotTheEnginesLines) {
     std::fclose(capture);
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fs::remove(file);
     EXPECT_EQ(text.find("driver noise"), std::string::npos);
     EXPECT_NE(text.find("audio: no sound device (test)"), std::string::npos);
     EXPECT_NE(text.find("after the hush"), std::string::npos);
@@ -1007,7 +1006,7 @@ TEST_F(SdlInput, ASecondFingerIsIgnoredWhileTheFirstIsDown) {
     EXPECT_FALSE(harness.log().empty());  // the dispatcher's line about the second finger
 }
 
-TEST_F(SdlInput, LosingFocusWithTheButtonDownCancelsTheTouchAndGoesToTheBackground) {
+TEST_F(SdlInput, LosingFocusCancelsTheTouchDownButIsNotTheBackground) {
     test::RecordingApp app;
     engine::sdl::Lifecycle lifecycle(&input);
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
@@ -1015,12 +1014,18 @@ TEST_F(SdlInput, LosingFocusWithTheButtonDownCancelsTheTouchAndGoesToTheBackgrou
     input.handle(mouseMotion(120, 100));
     input.handle(mouseButton(SDL_MOUSEBUTTONUP, 120, 100));
     EXPECT_EQ(seen.events, (std::vector<std::string>{"began", "cancelled"}));
-    lifecycle.handle(window(SDL_WINDOWEVENT_MINIMIZED));  // still away: no second call
+    EXPECT_FALSE(lifecycle.inBackground());
+    EXPECT_TRUE(app.calls.empty());
+    // The unfocused window still shows the game and takes its clicks.
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
+    EXPECT_EQ(seen.events.back(), "began");
+    lifecycle.handle(window(SDL_WINDOWEVENT_MINIMIZED));
+    lifecycle.handle(window(SDL_WINDOWEVENT_HIDDEN));  // still away: no second call
+    EXPECT_TRUE(lifecycle.inBackground());
+    EXPECT_EQ(seen.events.back(), "cancelled");
     lifecycle.handle(window(SDL_WINDOWEVENT_RESTORED));
     lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_GAINED));
     EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
-    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
-    EXPECT_EQ(seen.events.back(), "began");
 }
 
 TEST_F(SdlInput, TheSystemsLifecycleEventsMapToBackgroundAndForeground) {
@@ -1179,8 +1184,8 @@ TEST_F(SdlInput, EveryInputMeetsThePlatformFilterBeforeTheGame) {
         input.handle(mouseMotion(110, 312));
         input.handle(mouseButton(SDL_MOUSEBUTTONUP, 110, 312));
         input.handle(keyUp(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE));
-        lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
-        lifecycle.handle(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+        lifecycle.handle(window(SDL_WINDOWEVENT_MINIMIZED));
+        lifecycle.handle(window(SDL_WINDOWEVENT_RESTORED));
     };
     play();
     EXPECT_TRUE(seen.events.empty());
@@ -1422,6 +1427,56 @@ TEST_F(SdlWindowLoop, F11TogglesFullscreenAndNeverReachesTheGame) {
     engine::sdl::runWindowed(*window, {}, 2);
     EXPECT_FALSE(window->isFullscreen());
     EXPECT_TRUE(keys.empty());
+}
+
+// A minimised window's game is stopped: what the window still gets (a click on its taskbar
+// entry, keys) must not reach it. An unfocused window is not minimised: its clicks do.
+TEST_F(SdlWindowLoop, InTheBackgroundNoTouchOrKeyReachesTheGame) {
+    test::RecordingApp app;
+    std::vector<std::string> got;
+    auto touches = std::make_shared<engine::TouchListener>();
+    touches->onBegan = [&](const engine::Touch&) {
+        got.push_back("began");
+        return true;
+    };
+    touches->onEnded = [&](const engine::Touch&) { got.push_back("ended"); };
+    auto keys = std::make_shared<engine::KeyListener>();
+    keys->onReleased = [&](int code) { got.push_back("key " + std::to_string(code)); };
+    engine::events().addTouchListener(touches, engine::director().runningScene());
+    engine::events().addKeyListener(keys, engine::director().runningScene());
+    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    const auto windowEvent = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    const auto click = [&] {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 100;
+        e.button.y = 100;
+        push(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        push(e);
+        pushKey(SDL_KEYUP, SDLK_BACKSPACE);
+    };
+    for (const Uint8 away : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        push(windowEvent(away));
+        click();
+        push(windowEvent(away == SDL_WINDOWEVENT_HIDDEN ? SDL_WINDOWEVENT_SHOWN
+                                                        : SDL_WINDOWEVENT_RESTORED));
+        engine::sdl::runWindowed(*window, {}, 2);
+    }
+    EXPECT_TRUE(got.empty()) << got.front();
+    EXPECT_EQ(app.calls,
+              (std::vector<std::string>{"background", "foreground", "background", "foreground"}));
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    click();
+    engine::sdl::runWindowed(*window, {}, 2);
+    EXPECT_EQ(got, (std::vector<std::string>{"began", "ended", "key 6"}));
+    EXPECT_EQ(app.calls.size(), 4u) << "losing focus is not going to the background";
 }
 
 TEST_F(SdlWindowLoop, EscapeOnTheMainMenuQuitsThroughTheDesktopHost) {

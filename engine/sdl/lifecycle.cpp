@@ -28,6 +28,8 @@ bool Lifecycle::handle(const SDL_Event& event) {
                     minimised_ = false;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // The touch under way ends, since its release may go to another window; on
+                    // the desktop the game is still on show and takes clicks, so runs on.
                     unfocused_ = true;
                     if (input_) input_->cancelAll();
                     break;
@@ -47,7 +49,8 @@ bool Lifecycle::handle(const SDL_Event& event) {
 }
 
 void Lifecycle::update() {
-    const bool away = minimised_ || unfocused_ || systemBackground_;
+    const bool away =
+        minimised_ || systemBackground_ || (unfocused_ && focus_ == Focus::UnfocusedIsBackground);
     if (away == background_) return;
     background_ = away;
     if (away) {

@@ -18,8 +18,10 @@
 
 namespace engine::sdl {
 
-// Set by SIGINT or SIGTERM while the headless loop runs: the loop ends after the step under way,
-// so the program leaves through its ordinary way out and tears everything down in order.
+// Set by SIGINT or SIGTERM while either loop runs: the loop ends after the step under way, so the
+// program leaves through its ordinary way out and tears everything down in order. The handler
+// goes in whatever was there before, SDL's own or "ignored" (a program started in the background
+// by a shell script ignores SIGINT, and SDL then leaves it ignored).
 volatile std::sig_atomic_t stopAsked = 0;
 
 extern "C" void askToStop(int) {
@@ -82,7 +84,8 @@ bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle) 
             if (e.type == SDL_KEYDOWN && !e.key.repeat) window.toggleFullscreen();
             continue;
         }
-        if (!lifecycle.handle(e)) input.handle(e);
+        // The game in the background is stopped: a click or key then would reach it frozen.
+        if (!lifecycle.handle(e) && !lifecycle.inBackground()) input.handle(e);
     }
     return quit;
 }
@@ -98,6 +101,7 @@ uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames) {
 }
 
 uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t maxFrames) {
+    const StopSignals signals;
     const GLView* view = director().view();
     TouchInput input(window.windowSize(), view ? view->frameSize() : window.windowSize());
     Lifecycle lifecycle(&input);
@@ -121,7 +125,7 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
         if (hooks.afterPresent) hooks.afterPresent();
     };
     while (!quit) {
-        quit = pumpEvents(window, input, lifecycle);
+        quit = pumpEvents(window, input, lifecycle) || stopAsked;
         if (quit) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = double(now - last) / ticksPerSecond;
@@ -143,7 +147,7 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
         if (held) show();
         for (int n = steps; n > 0 && !quit; --n) {
             ++frames;
-            quit = runStep(hooks) || (maxFrames != 0 && frames >= maxFrames);
+            quit = runStep(hooks) || (maxFrames != 0 && frames >= maxFrames) || stopAsked;
         }
         window.draw();
         if (hooks.afterDraw) hooks.afterDraw();

@@ -9,14 +9,15 @@
 // frame is presented when the next step falls due, just before that step runs, so frames reach
 // the screen evenly one step apart even when some take longer to draw than others; the first
 // step is due at once and the first frame is presented as soon as it is drawn, as is the last.
-// While the game is in the background nothing steps or draws and the loop waits for events; the
-// time spent away is dropped. Headless: one 1/60 s step per iteration, no drawing.
-// Each step runs hooks.beforeStep(dt), director().step(dt), hooks.afterStep(); the loop ends when
-// hooks.done() says so, the desktop host was asked to quit, the window is closed, or
-// `maxFrames` steps have run (0: no limit). The windowed loop logs its steps and draws at the end.
-// SIGINT and SIGTERM end either loop after the step under way (SDL turns them into a quit event
-// for the window; the headless loop catches them while it runs), so the program returns from
-// main and tears down in order.
+// While the game is in the background (window minimised or hidden) nothing steps or draws, no
+// touch or key reaches the game, and the loop waits for events; the time spent away is dropped.
+// Headless: one 1/60 s step per iteration, no drawing. Each step runs hooks.beforeStep(dt),
+// director().step(dt), hooks.afterStep(); the loop ends when hooks.done() says so, the desktop host
+// was asked to quit, the window is closed, or `maxFrames` steps have run (0: no limit). The
+// windowed loop logs its steps and draws at the end. SIGINT and SIGTERM end either loop after the
+// step under way: both loops catch them while they run, whatever their handling was before (SDL's,
+// or ignored), so the program returns from main and tears down in order, a recording getting its
+// end line.
 //
 //   engine::sdl::LoopHooks hooks;
 //   hooks.beforeStep = [&](double dt) { play.update(dt); };
@@ -55,7 +56,7 @@ uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames = 0);
 // One fixed step with its hooks; true when hooks.done() says the run is over.
 bool runStep(const LoopHooks& hooks);
 // Hands every pending SDL event to the lifecycle, else to the input (keeping its window size up
-// to date); true if the window was closed.
+// to date) unless the game is in the background; true if the window was closed.
 bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle);
 
 }  // namespace engine::sdl

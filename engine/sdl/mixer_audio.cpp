@@ -141,10 +141,11 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file, const std::string** key) {
     auto it = chunks_.find(file);
     if (it == chunks_.end()) {
         Mix_Chunk* sound = Mix_LoadWAV(assetPath(file).c_str());
-        if (!sound)
+        if (!sound) {
             log("audio: sound \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
                 Mix_GetError());
-        if (sound) {
+            assetFault("sound", file, std::string(Mix_GetError()) + "; it stays silent");
+        } else {
             const int volume =
                 volumeFor(soundLevelDb(sound->abuf, sound->alen, openedSpec()), kEffectsLevelDb);
             Mix_VolumeChunk(sound, volume);
@@ -163,6 +164,7 @@ const MixerAudio::Track& MixerAudio::music(const std::string& file) {
     if (!track.music) {
         log("audio: music \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
             Mix_GetError());
+        assetFault("music", file, std::string(Mix_GetError()) + "; it stays silent");
     } else if (Mix_Chunk* whole = Mix_LoadWAV(path.c_str())) {
         // The track streams as it plays; its level is measured once on a decoded copy.
         track.volume =

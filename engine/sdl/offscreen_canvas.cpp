@@ -3,6 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/log.hpp"
 #include "engine/sdl/scene_renderer.hpp"
@@ -43,11 +46,22 @@ bool OffscreenCanvas::savePng(const std::string& path) {
 }
 
 bool saveSurfacePng(SDL_Surface* surface, const std::string& path) {
-    if (!surface || IMG_SavePNG(surface, path.c_str()) != 0) {
-        log("screenshot \"%s\" could not be written (%s)", path.c_str(), IMG_GetError());
-        return false;
+    // Through a stdio file whose errors are looked at: the encoder does not see a short write
+    // (a full disk), and would leave half a picture behind saying all went well.
+    std::FILE* file = surface ? std::fopen(path.c_str(), "wb") : nullptr;
+    bool ok = file && IMG_SavePNG_RW(surface, SDL_RWFromFP(file, SDL_FALSE), 1) == 0;
+    if (file) {
+        const bool written = std::fflush(file) == 0 && !std::ferror(file);
+        const int error = errno;
+        ok = (std::fclose(file) == 0) && written && ok;
+        if (!ok && written) SDL_SetError("%s", IMG_GetError());
+        if (!written) SDL_SetError("%s", std::strerror(error));
+        if (!ok) std::remove(path.c_str());
+    } else if (surface) {
+        SDL_SetError("%s", std::strerror(errno));
     }
-    return true;
+    if (!ok) log("screenshot \"%s\" could not be written (%s)", path.c_str(), SDL_GetError());
+    return ok;
 }
 
 bool saveRendererPng(SDL_Renderer* renderer, const SDL_Rect* area, const std::string& path) {

@@ -51,7 +51,7 @@ class OffscreenCanvas {
 // Reads `area` (null: the whole output) of what `renderer` has drawn and writes it as a PNG.
 bool saveRendererPng(SDL_Renderer* renderer, const SDL_Rect* area, const std::string& path);
 
-// Writes a surface as a PNG; false (logged) on failure.
+// Writes a surface as a PNG; false (logged, SDL_GetError() saying why, no file left) on failure.
 bool saveSurfacePng(SDL_Surface* surface, const std::string& path);
 
 }  // namespace engine::sdl

@@ -149,6 +149,7 @@ TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* t
     } else {
         log("picture \"%s\" could not be decoded for drawing (%s); it is not drawn", name.c_str(),
             error);
+        assetFault("picture", name, std::string(error) + "; it is not drawn");
     }
     return entry;
 }

@@ -14,7 +14,7 @@ WebLoop::WebLoop(DesktopWindow& window, LoopHooks hooks, uint64_t maxSteps)
       maxSteps_(maxSteps),
       input_(window.windowSize(),
              director().view() ? director().view()->frameSize() : window.windowSize()),
-      lifecycle_(&input_),
+      lifecycle_(&input_, Lifecycle::Focus::UnfocusedIsBackground),
       clock_(kStepSeconds) {}
 
 bool WebLoop::frame(double nowSeconds) {
