@@ -28,6 +28,7 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/child_lock.hpp"
 #include "engine/sdl/desktop_host.hpp"
 #include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/hushed_stderr.hpp"
@@ -54,7 +55,8 @@ bool isDir(const std::filesystem::path& path) {
 }
 
 // TINYVET_ASSET_DIR if set; else "assets" beside the program (a build folder), else
-// "../share/tinyvet/assets" from it (an installed game).
+// "../share/tinyvet/assets" from it (an install under a prefix), else
+// "../share/games/tinyvet/assets" (a game installed by the system, in /usr/games).
 std::string assetFolder() {
     if (const char* env = std::getenv("TINYVET_ASSET_DIR"); env && *env) return env;
     std::filesystem::path base;
@@ -63,8 +65,10 @@ std::string assetFolder() {
         SDL_free(path);
     }
     const std::filesystem::path beside = base / "assets";
-    const std::filesystem::path installed = base / ".." / "share" / "tinyvet" / "assets";
-    if (!isDir(beside) && isDir(installed)) return installed.lexically_normal().string();
+    for (const std::filesystem::path& installed :
+         {base / ".." / "share" / "tinyvet" / "assets",
+          base / ".." / "share" / "games" / "tinyvet" / "assets"})
+        if (!isDir(beside) && isDir(installed)) return installed.lexically_normal().string();
     return beside.string();
 }
 
@@ -224,7 +228,8 @@ int run(Options o) {
     if (!startVideo(o.headless, verbose)) return 1;
     IMG_Init(IMG_INIT_PNG);
     // No Java host here: the desktop answers the back key on the main menu and the store buttons.
-    engine::sdl::installDesktopHost();
+    engine::sdl::installDesktopHost(o.kiosk ? engine::sdl::DesktopHostBack::Stays
+                                            : engine::sdl::DesktopHostBack::Quits);
 
     // Like a phone: the library's entry first, then the surface attributes, then the launch.
     JNI_OnLoad(nullptr, nullptr);
@@ -273,6 +278,11 @@ int run(Options o) {
     }
     if (shots) hooks.afterDraw = [&] { shots->flush(); };
     if (session) session->attach(hooks);
+    std::unique_ptr<engine::sdl::ChildLock> lock;
+    if (o.kiosk && window) {
+        lock = std::make_unique<engine::sdl::ChildLock>(*window);
+        lock->attach(hooks);
+    }
 
     uint64_t frames = o.frames;
     if (o.headless && !o.autoplay && !session && frames == 0) frames = kHeadlessDefaultFrames;

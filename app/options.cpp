@@ -77,6 +77,7 @@ std::string clashOf(const Options& o, bool sizeGiven, bool seedGiven) {
     if (replay && record) return "--record and --replay do not go together";
     if ((replay || record) && o.autoplay) return "--autoplay does not go with --record or --replay";
     if (record && o.headless) return "--record writes down the window's input; drop --headless";
+    if (o.kiosk && o.headless) return "--kiosk locks the window; drop --headless";
     return {};
 }
 
@@ -123,6 +124,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                    "fast as it goes, or in the window at real speed; exits 1 if the game no "
                    "longer follows it")
         ->type_name("FILE");
+    app.add_flag("--kiosk", o.kiosk,
+                 "the child lock: fullscreen, and neither the back key on the main menu, Alt+F4, "
+                 "closing the window nor F11 quits or leaves it; hold Escape for 3 seconds to "
+                 "quit");
     app.add_flag("--verbose,-v", o.verbose,
                  "write the engine's debug log to stderr (also TINYVET_VERBOSE=1)");
 

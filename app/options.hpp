@@ -37,6 +37,7 @@ struct Options {
     bool verbose = false;
     std::string record;  // --record FILE: the session's input written down
     std::string replay;  // --replay FILE: a recorded session played back
+    bool kiosk = false;  // --kiosk: the child lock (engine/sdl/child_lock.hpp)
 };
 
 struct ParsedOptions {

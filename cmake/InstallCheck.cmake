@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and plays Level 1 headless with the installed program,
-# which must find its libraries and assets from where it stands (not from the build folder).
+# which must find its assets from where it stands (not from the build folder) and needs no
+# library of ours (the engine and the game are linked into it).
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -P cmake/InstallCheck.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -8,16 +9,20 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${error}")
 endif()
 
-foreach(file bin/tinyvet share/applications/tinyvet.desktop
-             share/icons/hicolor/256x256/apps/tinyvet.png share/tinyvet/assets/MainScreen_bg.png)
+foreach(file bin/tinyvet share/applications/tinyvet.desktop share/metainfo/tinyvet.metainfo.xml
+             share/icons/hicolor/256x256/apps/tinyvet.png share/tinyvet/assets/MainScreen_bg.png
+             share/doc/tinyvet/copyright share/doc/tinyvet/changelog.gz)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "the install has no ${file}")
   endif()
 endforeach()
 
+if(EXISTS ${PREFIX}/lib OR EXISTS ${PREFIX}/lib64)
+  message(FATAL_ERROR "the install has a lib folder; our code is to be linked into the program")
+endif()
 execute_process(COMMAND readelf -d ${PREFIX}/bin/tinyvet OUTPUT_VARIABLE dynamic)
-if(NOT dynamic MATCHES "RUNPATH[^\n]*\\[\\$ORIGIN/")
-  message(FATAL_ERROR "bin/tinyvet has no relative RUNPATH:\n${dynamic}")
+if(dynamic MATCHES "engine_core|tinyvet_game|RPATH|RUNPATH")
+  message(FATAL_ERROR "bin/tinyvet still looks for libraries of ours:\n${dynamic}")
 endif()
 
 # Nothing may point back into the build: the asset folder comes from beside the program.

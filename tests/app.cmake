@@ -7,12 +7,29 @@ if(TARGET program_test)
   add_dependencies(program_test tinyvet)
   target_compile_definitions(program_test PRIVATE TINYVET_PROGRAM="$<TARGET_FILE:tinyvet>")
 endif()
-if(TARGET desktop_host_test)
-  target_link_libraries(desktop_host_test PRIVATE engine_sdl)
-endif()
+foreach(_target desktop_host_test child_lock_test)
+  if(TARGET ${_target})
+    target_link_libraries(${_target} PRIVATE engine_sdl)
+  endif()
+endforeach()
 
 # The installed program plays Level 1 headless from a scratch prefix.
 add_test(NAME Install.TheInstalledProgramPlaysLevelOne
          COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                  -DPREFIX=${CMAKE_BINARY_DIR}/install-check
                  -P ${CMAKE_SOURCE_DIR}/cmake/InstallCheck.cmake)
+
+# The Debian package: built, checked with lintian, appstreamcli and desktop-file-validate, and
+# Level 1 played from its files unpacked into a scratch root.
+add_test(NAME Package.LintianPassesAndThePackagedProgramPlaysLevelOne
+         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                 -DSCRATCH=${CMAKE_BINARY_DIR}/package-check -DCPACK=${CMAKE_CPACK_COMMAND}
+                 -P ${CMAKE_SOURCE_DIR}/cmake/PackageCheck.cmake)
+set_tests_properties(Package.LintianPassesAndThePackagedProgramPlaysLevelOne PROPERTIES
+                     SKIP_REGULAR_EXPRESSION "SKIPPED:" TIMEOUT 600 LABELS package)
+
+# Nothing written between runs: home, XDG folders and the working folder stay empty.
+add_test(NAME Program.WritesNoFileUnlessAsked
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tinyvet> -DASSETS=${TINYVET_ASSET_DIR}
+                 -DSCRATCH=${CMAKE_BINARY_DIR}/writes-nothing-check
+                 -P ${CMAKE_SOURCE_DIR}/cmake/WritesNothingCheck.cmake)

@@ -137,6 +137,17 @@ TEST(AppOptions, RecordAndReplayTakeAFileAndRefuseWhatWouldChangeTheSession) {
     }
 }
 
+TEST(AppOptions, TheChildLockIsForTheWindowOnly) {
+    const tinyvet::ParsedOptions locked = parse({"--kiosk", "--size", "768x1024"});
+    ASSERT_FALSE(locked.exitCode) << locked.error;
+    EXPECT_TRUE(locked.options.kiosk);
+    EXPECT_FALSE(parse({}).options.kiosk);
+    const tinyvet::ParsedOptions headless = parse({"--kiosk", "--headless"});
+    ASSERT_TRUE(headless.exitCode);
+    EXPECT_EQ(*headless.exitCode, 2);
+    EXPECT_EQ(headless.error, "tinyvet: --kiosk locks the window; drop --headless\n");
+}
+
 TEST(AppOptions, HelpDescribesEveryOptionAndVersionNamesTheProgram) {
     const tinyvet::ParsedOptions help = parse({"--help"});
     ASSERT_TRUE(help.exitCode);
@@ -144,7 +155,7 @@ TEST(AppOptions, HelpDescribesEveryOptionAndVersionNamesTheProgram) {
     EXPECT_TRUE(help.error.empty());
     for (const char* option :
          {"--size", "--headless", "--autoplay", "--screenshots", "--seed", "--frames", "--record",
-          "--replay", "--verbose", "--version", "--help"})
+          "--replay", "--kiosk", "--verbose", "--version", "--help"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 
     const tinyvet::ParsedOptions version = parse({"--version"});

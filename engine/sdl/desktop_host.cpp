@@ -9,10 +9,15 @@ namespace engine::sdl {
 namespace {
 
 bool quitAsked = false;
+DesktopHostBack onBack = DesktopHostBack::Quits;
 
 void standIn(const char* method) {
     if (std::strcmp(method, "BackButtonClicked") == 0) {
-        quitAsked = true;
+        if (onBack == DesktopHostBack::Quits) {
+            quitAsked = true;
+        } else {
+            log("child lock: the back key does not quit; hold Escape to quit");
+        }
     } else if (std::strcmp(method, "OpenMoreGame") == 0) {
         notice("more games: not available in the desktop version");
     } else if (std::strcmp(method, "openRateGame") == 0) {
@@ -22,7 +27,8 @@ void standIn(const char* method) {
 
 }  // namespace
 
-void installDesktopHost() {
+void installDesktopHost(DesktopHostBack back) {
+    onBack = back;
     jni::setHostStandIn(standIn);
 }
 void uninstallDesktopHost() {

@@ -9,12 +9,16 @@
 //   engine::sdl::installDesktopHost();
 //   engine::sdl::runWindowed(*window, hooks);  // returns once the back key left the main menu
 //
-// The quit request is process-wide; clearQuitRequest() drops it (tests).
+// The quit request is process-wide; clearQuitRequest() drops it (tests). Under the child lock
+// (engine/sdl/child_lock.hpp) the host is installed with DesktopHostBack::Stays: the back key on
+// the main menu then leaves the game where it is, as a phone's host may.
 #pragma once
 
 namespace engine::sdl {
 
-void installDesktopHost();
+enum class DesktopHostBack { Quits, Stays };
+
+void installDesktopHost(DesktopHostBack back = DesktopHostBack::Quits);
 void uninstallDesktopHost();
 bool quitRequested();
 void clearQuitRequest();

@@ -73,10 +73,12 @@ void waitForNextStep(const FixedStepClock& clock) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle) {
+bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle,
+                const LoopHooks* hooks) {
     bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (hooks && hooks->filterEvent && hooks->filterEvent(e)) continue;
         if (e.type == SDL_QUIT) quit = true;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             input.setWindowSize(window.windowSize());
@@ -125,7 +127,7 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
         if (hooks.afterPresent) hooks.afterPresent();
     };
     while (!quit) {
-        quit = pumpEvents(window, input, lifecycle) || stopAsked;
+        quit = pumpEvents(window, input, lifecycle, &hooks) || stopAsked;
         if (quit) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = double(now - last) / ticksPerSecond;

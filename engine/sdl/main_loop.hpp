@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <functional>
 
+union SDL_Event;
+
 namespace engine::sdl {
 
 class DesktopWindow;
@@ -44,6 +46,8 @@ struct LoopHooks {
     // After a frame reached the window.
     std::function<void()> afterPresent;
     std::function<bool()> done;
+    // Sees every window event first; true keeps it from the loop and the game (the child lock).
+    std::function<bool(const SDL_Event&)> filterEvent;
 };
 
 constexpr double kStepSeconds = 1.0 / 60.0;
@@ -56,7 +60,9 @@ uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames = 0);
 // One fixed step with its hooks; true when hooks.done() says the run is over.
 bool runStep(const LoopHooks& hooks);
 // Hands every pending SDL event to the lifecycle, else to the input (keeping its window size up
-// to date) unless the game is in the background; true if the window was closed.
-bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle);
+// to date) unless the game is in the background, each after the hooks' event filter when there
+// is one; true if the window was closed.
+bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle,
+                const LoopHooks* hooks = nullptr);
 
 }  // namespace engine::sdl

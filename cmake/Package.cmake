@@ -1,0 +1,92 @@
+# Install rules and the Debian package.
+#
+# Installed under /usr (the package, or a distribution's own build), the game takes the places
+# Debian gives a game: the program in /usr/games, its assets in /usr/share/games/tinyvet/assets.
+# Under any other prefix (`cmake --install build/default --prefix ~/.local`) it is bin/tinyvet
+# and share/tinyvet/assets. The program finds its assets relative to itself either way, so the
+# tree can be moved. Both places are chosen when the install runs, from the prefix it is given.
+#
+# Beside them: the desktop file, the icon, the AppStream metainfo, the manual page tinyvet(6)
+# (made from --help by help2man, when it is installed) and, in share/doc/tinyvet, the Debian
+# copyright file and the changelog. `cpack -G DEB` in the build folder makes the package from
+# exactly this install, with the program stripped. The program links our own code statically,
+# so the package holds no private libraries (and runs no ldconfig).
+include(GNUInstallDirs)
+
+install(CODE [[
+  string(REGEX REPLACE "/+$" "" _tinyvet_prefix "${CMAKE_INSTALL_PREFIX}")
+  if(_tinyvet_prefix STREQUAL "/usr")
+    set(TINYVET_PROGRAM_DIR games)
+    set(TINYVET_DATA_DIR share/games/tinyvet)
+  else()
+    set(TINYVET_PROGRAM_DIR bin)
+    set(TINYVET_DATA_DIR share/tinyvet)
+  endif()
+]])
+# The escaped names are read when the install runs, from the lines above.
+install(TARGETS tinyvet RUNTIME DESTINATION "\${TINYVET_PROGRAM_DIR}")
+install(DIRECTORY ${TINYVET_ASSET_DIR}/ DESTINATION "\${TINYVET_DATA_DIR}/assets")
+install(FILES app/tinyvet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES app/tinyvet.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${TINYVET_ASSET_DIR}/tinyvet_icon.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME tinyvet.png)
+
+# ---- the manual page, from the program's own --help -------------------------
+find_program(TINYVET_HELP2MAN help2man)
+find_program(TINYVET_GZIP gzip)
+if(TINYVET_HELP2MAN AND TINYVET_GZIP)
+  set(TINYVET_MANPAGE ${CMAKE_BINARY_DIR}/tinyvet.6.gz)
+  add_custom_command(
+    OUTPUT ${TINYVET_MANPAGE}
+    COMMAND ${TINYVET_HELP2MAN} --section=6 --no-info --no-discard-stderr
+            "--name=a touch game for young children"
+            --include=${CMAKE_SOURCE_DIR}/app/tinyvet.h2m
+            --output=${CMAKE_BINARY_DIR}/tinyvet.6 $<TARGET_FILE:tinyvet>
+    # -n: no name or time stamp in the file, so every build gives the same bytes
+    COMMAND ${TINYVET_GZIP} -9nf ${CMAKE_BINARY_DIR}/tinyvet.6
+    DEPENDS tinyvet ${CMAKE_SOURCE_DIR}/app/tinyvet.h2m
+    COMMENT "Writing the manual page tinyvet(6) from --help"
+    VERBATIM)
+  add_custom_target(manpage ALL DEPENDS ${TINYVET_MANPAGE})
+  install(FILES ${TINYVET_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+else()
+  message(STATUS "help2man or gzip is missing: no manual page (apt-get install help2man)")
+endif()
+
+# ---- documents: the copyright file and the changelog ------------------------
+set(TINYVET_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${TINYVET_CHANGELOG}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/changelog
+          ${CMAKE_BINARY_DIR}/changelog
+  COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/changelog
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${TINYVET_CHANGELOG})
+install(FILES packaging/copyright ${TINYVET_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tinyvet)
+
+# ---- the Debian package -----------------------------------------------------
+set(CPACK_PACKAGE_NAME tinyvet)
+set(CPACK_PACKAGE_VENDOR "Tiny Vet")
+set(CPACK_PACKAGE_CONTACT "Tiny Vet developers <tinyvet@tinyvet.games>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch game for young children: five sick animals to treat")
+# The long description under that summary, line by line (at most 80 characters each).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tiny Vet is a game for young children played with the mouse or a touch
+screen. Five sick animals wait for the vet, one per level: a dog, a lion
+with bad teeth, a snake hatching from its egg, a pig and an owl with sore
+eyes. Each is treated with a panel of tools, one stage after the other,
+and a bell and a burst of stars reward every stage done.
+
+The game has no advertisements, needs no network and keeps no data. Its
+child lock (tinyvet --kiosk) keeps it fullscreen; a parent quits by
+holding Escape for three seconds.")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tinyvet.games/")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program stripped: its debug information stays in the build folder's copy. (CPack's own
+# -dbgsym package lists its file under the wrong path in md5sums, so it is not made.)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
