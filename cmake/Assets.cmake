@@ -1,17 +1,21 @@
 # Builds every picture, sound and particle file the game loads into TINYVET_ASSET_DIR, from the
-# sources in tools/art and tools/sounds (see assets/README.md). The generator only re-renders
+# sources in tools/art and tools/sound (see assets/README.md). The generator only re-renders
 # pictures whose SVG text changed, so an edit to one template is quick to see.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(TINYVET_RSVG rsvg-convert REQUIRED)
 find_program(TINYVET_SOX sox REQUIRED)
 find_program(TINYVET_LAME lame REQUIRED)
+# The sounds: scores played by FluidSynth, levels measured by ffmpeg (tools/sound/make_sounds.py).
+find_program(TINYVET_FLUIDSYNTH fluidsynth REQUIRED)
+find_program(TINYVET_ABC2MIDI abc2midi REQUIRED)
+find_program(TINYVET_FFMPEG ffmpeg REQUIRED)
 
 set(TINYVET_ASSET_GENERATOR ${CMAKE_SOURCE_DIR}/tools/gen_assets.py)
 set(TINYVET_ASSET_WORK ${CMAKE_BINARY_DIR}/asset-work)
 set(TINYVET_ART_DIR ${CMAKE_SOURCE_DIR}/tools/art)
 file(GLOB_RECURSE TINYVET_ASSET_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/art/*
-  ${CMAKE_SOURCE_DIR}/tools/sounds/*)
+  ${CMAKE_SOURCE_DIR}/tools/sound/*)
 
 cmake_host_system_information(RESULT TINYVET_ASSET_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
 

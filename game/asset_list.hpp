@@ -1,7 +1,7 @@
 // Asset list: the name of every file the game loads, in one place.
 //
 // Screens load pictures, sounds and particle files by bare file name from the asset folder
-// (the build writes them there from tools/art and tools/sounds; see assets/README.md). These
+// (the build writes them there from tools/art and tools/sound; see assets/README.md). These
 // lists are the contract between the code and that folder: a screen that starts loading a new
 // file adds its name here, and the asset checks then insist the build makes it, at the size
 // its source declares. particlePicturesLoaded() names the small pictures the particle files

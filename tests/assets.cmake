@@ -1,4 +1,4 @@
-# The asset checks decode every picture and sound the way the game's SDL backend does, and read
+# The asset checks decode every picture the way the game's SDL backend does, and read
 # the picture table the build renders from.
 if(TARGET assets_test)
   target_link_libraries(assets_test PRIVATE SDL2::SDL2 SDL2_image::SDL2_image

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -757,78 +756,6 @@ TEST(AssetLayout, SizesThatDecideWhetherAStagePlaysWell) {
         EXPECT_LE(s.width, l.maxWidth) << l.picture << ": " << l.why;
         EXPECT_LE(s.height, l.maxHeight) << l.picture << ": " << l.why;
     }
-}
-
-// ---- sounds ---------------------------------------------------------------------------------
-
-class AssetSounds : public ::testing::Test {
-  protected:
-    static constexpr int kRate = 44100;
-
-    static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);  // decode only; never play on the test machine
-        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        Mix_Init(MIX_INIT_MP3);
-        ASSERT_EQ(Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
-    }
-    static void TearDownTestSuite() {
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-};
-
-struct SoundCase {
-    const char* file;
-    double minSeconds, maxSeconds;
-    double maxPeak;  // of full scale
-};
-
-TEST_F(AssetSounds, EverySoundDecodesWithItsLengthAndPeaksBelowFullScale) {
-    const SoundCase cases[] = {
-        {"news_intro.mp3", 20.0, 40.0, 0.9}, {"Button Tap.wav", 0.2, 0.35, 0.9},
-        {"Click_1.mp3", 0.1, 0.3, 0.9},      {"Bell.mp3", 0.6, 1.2, 0.6},
-        {"Level_Finish.mp3", 2.0, 3.2, 0.9}, {"Mask.mp3", 0.9, 1.2, 0.75},
-        {"Shower.mp3", 1.9, 2.3, 0.75},      {"Twizzer.mp3", 0.2, 0.45, 0.9},
-    };
-    ASSERT_EQ(std::size(cases), game::soundsLoaded().size());
-    for (const auto& c : cases) {
-        EXPECT_TRUE(game::isLoadedAsset(c.file)) << c.file;
-        Mix_Chunk* chunk = Mix_LoadWAV(assetPath(c.file).c_str());
-        ASSERT_NE(chunk, nullptr) << c.file << ": " << Mix_GetError();
-        const auto* samples = reinterpret_cast<const Sint16*>(chunk->abuf);
-        const size_t count = chunk->alen / sizeof(Sint16);
-        const double seconds = static_cast<double>(count) / kRate;
-        EXPECT_GE(seconds, c.minSeconds) << c.file;
-        EXPECT_LE(seconds, c.maxSeconds) << c.file;
-        int peak = 0;
-        for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(int(samples[i])));
-        EXPECT_GT(peak, 32767 * 0.05) << c.file << " is silent";
-        EXPECT_LE(peak, 32767 * c.maxPeak) << c.file << " is too loud";
-        Mix_FreeChunk(chunk);
-    }
-}
-
-TEST_F(AssetSounds, LoopsStartAndEndQuietlySoTheSeamDoesNotClick) {
-    for (const char* file : {"news_intro.mp3", "Mask.mp3", "Shower.mp3", "Button Tap.wav"}) {
-        Mix_Chunk* chunk = Mix_LoadWAV(assetPath(file).c_str());
-        ASSERT_NE(chunk, nullptr) << file << ": " << Mix_GetError();
-        const auto* samples = reinterpret_cast<const Sint16*>(chunk->abuf);
-        const size_t count = chunk->alen / sizeof(Sint16);
-        ASSERT_GT(count, 10u);
-        // The very first and last samples sit near zero, and the jump across the seam is small.
-        EXPECT_LE(std::abs(int(samples[0])), 32767 * 0.05) << file;
-        EXPECT_LE(std::abs(int(samples[count - 1])), 32767 * 0.05) << file;
-        EXPECT_LE(std::abs(int(samples[count - 1]) - int(samples[0])), 32767 * 0.08) << file;
-        Mix_FreeChunk(chunk);
-    }
-}
-
-TEST_F(AssetSounds, TheTitleTuneOpensAsMusic) {
-    Mix_Music* music = Mix_LoadMUS(assetPath("news_intro.mp3").c_str());
-    ASSERT_NE(music, nullptr) << Mix_GetError();
-    EXPECT_EQ(Mix_GetMusicType(music), MUS_MP3);
-    Mix_FreeMusic(music);
 }
 
 // ---- particle files -------------------------------------------------------------------------

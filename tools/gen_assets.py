@@ -10,8 +10,8 @@ rsvg-convert, several at a time, at its size and again at twice its size into OU
 drawn on frames much taller than the design). A picture whose SVG text did not change is not
 rendered again.
 
-Sounds: synthesised with sox (notes, noise, envelopes) and encoded with lame; loops are
-crossfaded and cut at a zero crossing. Particles: tools/art/particles.tsv gives every key of
+Sounds: made by tools/sound/make_sounds.py, see its notes.
+Particles: tools/art/particles.tsv gives every key of
 every particle description file; their small pictures are rows of pictures.tsv too.
 
 Usage: gen_assets.py --out DIR [--work DIR] [--jobs N]
@@ -21,23 +21,18 @@ Usage: gen_assets.py --out DIR [--work DIR] [--jobs N]
 from __future__ import annotations
 
 import argparse
-import array
 import base64
 import concurrent.futures
-import hashlib
 import math
 import os
 import re
 import shutil
 import subprocess
 import sys
-import wave
 from pathlib import Path
 
 TOOLS = Path(__file__).resolve().parent
 ART = TOOLS / "art"
-SOUNDS = TOOLS / "sounds"
-RATE = 44100
 
 
 def fail(msg: str) -> None:
@@ -281,270 +276,13 @@ def build_particles(out: Path, picture_names: set[str]) -> None:
 # ---------------------------------------------------------------------------------------------
 
 
-def sox(*args: str) -> None:
-    # -R keeps the noise generators repeatable, so a build makes the same bytes every time.
-    cmd = ["sox", "-R", "-V1", *args]
-    result = subprocess.run(cmd, capture_output=True, text=True)
-    if result.returncode != 0:
-        fail(f"{' '.join(cmd)}: {result.stderr.strip()}")
-
-
-def lame(wav: Path, mp3: Path) -> None:
-    cmd = ["lame", "--quiet", "--noreplaygain", "-q", "2", "-b", "128", "-m", "m", str(wav), str(mp3)]
-    result = subprocess.run(cmd, capture_output=True, text=True)
-    if result.returncode != 0:
-        fail(f"lame {mp3.name}: {result.stderr.strip()}")
-
-
-def read_wav(path: Path) -> array.array:
-    with wave.open(str(path), "rb") as f:
-        if f.getsampwidth() != 2 or f.getnchannels() != 1:
-            fail(f"{path.name}: expected 16-bit mono")
-        data = array.array("h")
-        data.frombytes(f.readframes(f.getnframes()))
-    return data
-
-
-def write_wav(path: Path, samples) -> None:
-    data = array.array("h", (max(-32767, min(32767, int(round(s)))) for s in samples))
-    with wave.open(str(path), "wb") as f:
-        f.setnchannels(1)
-        f.setsampwidth(2)
-        f.setframerate(RATE)
-        f.writeframes(data.tobytes())
-
-
-NOTE_INDEX = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
-
-
-def note_freq(name: str) -> float:
-    """'C4', 'F#5', 'Bb3' -> frequency in Hz (A4 = 440)."""
-    m = re.fullmatch(r"([A-G])([#b]?)(-?\d)", name)
-    if not m:
-        fail(f"bad note name '{name}'")
-    semis = NOTE_INDEX[m.group(1)] + {"#": 1, "b": -1, "": 0}[m.group(2)]
-    midi = 12 * (int(m.group(3)) + 1) + semis
-    return 440.0 * 2 ** ((midi - 69) / 12)
-
-
-class Synth:
-    """Makes note and noise clips with sox in a scratch folder, each clip once."""
-
-    def __init__(self, work: Path):
-        self.work = work
-        self.cache: dict[str, Path] = {}
-
-    def clip(self, key: str, *effects: str) -> Path:
-        if key in self.cache:
-            return self.cache[key]
-        path = self.work / f"clip_{hashlib.sha1(key.encode()).hexdigest()[:16]}.wav"
-        sox("-n", "-r", str(RATE), "-c", "1", "-b", "16", str(path), *effects)
-        self.cache[key] = path
-        return path
-
-    def rest(self, seconds: float) -> Path:
-        return self.clip(f"rest {seconds}", "trim", "0", f"{seconds:.5f}")
-
-    def note(self, voice: str, name: str, seconds: float) -> Path:
-        if name == "-":
-            return self.rest(seconds)
-        f = note_freq(name)
-        d = f"{seconds:.5f}"
-        if voice == "lead":  # a plucked, music-box like lead with a little octave shimmer
-            fx = ["synth", d, "pluck", f"{f:.3f}", "fade", "t", "0.004", d,
-                  f"{min(0.06, seconds / 3):.4f}", "gain", "-8"]
-        elif voice == "bass":  # round, soft bass
-            fx = ["synth", d, "triangle", f"{f:.3f}", "fade", "q", "0.01", d,
-                  f"{seconds * 0.6:.4f}", "gain", "-9"]
-        elif voice == "chord":  # quiet pad note
-            fx = ["synth", d, "sine", f"{f:.3f}", "fade", "h", f"{seconds * 0.2:.4f}", d,
-                  f"{seconds * 0.4:.4f}", "gain", "-17"]
-        else:
-            fail(f"unknown voice {voice}")
-        return self.clip(f"{voice} {name} {d}", *fx)
-
-
-def load_tune() -> tuple[float, dict[str, list[tuple[str, float]]]]:
-    """tools/sounds/title_tune.txt: 'bpm N', then lines 'voice: note/beats note/beats ...'."""
-    bpm = 120.0
-    voices: dict[str, list[tuple[str, float]]] = {}
-    for raw in (SOUNDS / "title_tune.txt").read_text().splitlines():
-        line = raw.split("#", 1)[0].strip()
-        if not line:
-            continue
-        if line.startswith("bpm"):
-            bpm = float(line.split()[1])
-            continue
-        voice, notes = line.split(":", 1)
-        for token in notes.split():
-            name, beats = token.split("/") if "/" in token else (token, "1")
-            voices.setdefault(voice.strip(), []).append((name, float(beats)))
-    return 60.0 / bpm, voices
-
-
-def concat(paths: list[Path], out: Path) -> None:
-    sox(*[str(p) for p in paths], str(out))
-
-
-def zero_crossing_rotate(samples: list[float]) -> list[float]:
-    """Turns a seamless loop so that it starts just after a rising zero crossing."""
-    for i in range(1, len(samples)):
-        if samples[i - 1] <= 0.0 < samples[i]:
-            return samples[i:] + samples[:i]
-    return samples
-
-
-def crossfade_loop(samples, loop_len: int) -> list[float]:
-    """Makes a seamless loop of loop_len samples from a longer clip (equal-power crossfade)."""
-    fade = len(samples) - loop_len
-    if fade <= 0:
-        fail("crossfade_loop needs a clip longer than the loop")
-    out = [float(s) for s in samples[fade : fade + loop_len]]
-    for j in range(fade):
-        a = (j + 0.5) / fade
-        n = loop_len - fade + j
-        out[n] = samples[n + fade] * math.cos(a * math.pi / 2) + samples[j] * math.sin(a * math.pi / 2)
-    return out
-
-
-def scale_to_peak(samples, peak_db: float) -> list[float]:
-    top = max(1.0, max(abs(s) for s in samples))
-    k = 32767 * 10 ** (peak_db / 20) / top
-    return [s * k for s in samples]
-
-
-def make_title_tune(syn: Synth, work: Path) -> Path:
-    beat, voices = load_tune()
-    tracks = []
-    lengths = set()
-    for voice, notes in voices.items():
-        kind = voice.rstrip("0123456789")
-        clips = [syn.note(kind, name, beats * beat) for name, beats in notes]
-        lengths.add(round(sum(b for _, b in notes), 3))
-        track = work / f"tune_{voice}.wav"
-        concat(clips, track)
-        tracks.append(track)
-    if len(lengths) != 1:
-        fail(f"title_tune.txt: the voices have different lengths in beats: {sorted(lengths)}")
-    mixed = work / "tune_mix.wav"
-    sox("-m", *[str(t) for t in tracks], str(mixed))
-    # Every note starts and ends at silence, so the tune loops cleanly; set the peak at -3 dBFS.
-    samples = scale_to_peak(read_wav(mixed), -3.0)
-    loop_len = int(round(sum(lengths) * beat * RATE))
-    samples = (samples + [0.0] * loop_len)[:loop_len]
-    final = work / "news_intro.wav"
-    write_wav(final, samples)
-    return final
-
-
-def make_sounds(out: Path, work: Path) -> None:
-    work.mkdir(parents=True, exist_ok=True)
-    syn = Synth(work)
-
-    lame(make_title_tune(syn, work), out / "news_intro.mp3")
-
-    # A soft pop: 0.1 s of falling sine, then silence up to 0.25 s (the dropper loops it).
-    tap = work / "tap.wav"
-    sox("-n", "-r", str(RATE), "-c", "1", "-b", "16", str(tap), "synth", "0.1", "sine", "900-380",
-        "fade", "q", "0.003", "0.1", "0.08", "pad", "0", "0.15", "gain", "-6")
-    write_wav(out / "Button Tap.wav", scale_to_peak(read_wav(tap), -4.0))
-
-    # A crisp click: a bright filtered tick with a quick decay.
-    click = work / "click.wav"
-    sox("-n", "-r", str(RATE), "-c", "1", "-b", "16", str(click), "synth", "0.15", "pinknoise",
-        "synth", "0.15", "sine", "amod", "2400", "highpass", "1200", "fade", "p", "0.001", "0.15",
-        "0.14", "gain", "-8")
-    write_wav(work / "click_n.wav", scale_to_peak(read_wav(click), -4.0))
-    lame(work / "click_n.wav", out / "Click_1.mp3")
-
-    # A bright bell: three inharmonic partials, quick strike, 0.8 s decay, peak about -6 dBFS.
-    parts = []
-    for i, (ratio, gain) in enumerate(((1.0, -6), (2.76, -12), (5.40, -18))):
-        p = work / f"bell{i}.wav"
-        sox("-n", "-r", str(RATE), "-c", "1", "-b", "16", str(p), "synth", "0.8", "sine",
-            f"{1318.5 * ratio:.2f}", "fade", "p", "0.002", "0.8", "0.78", "gain", str(gain))
-        parts.append(str(p))
-    bell = work / "bell.wav"
-    sox("-m", *parts, str(bell))
-    write_wav(work / "bell_n.wav", scale_to_peak(read_wav(bell), -6.0))
-    lame(work / "bell_n.wav", out / "Bell.mp3")
-
-    # Level finished: a rising arpeggio into a held major chord, 2.5 s.
-    steps = [("C5", 0.15), ("E5", 0.15), ("G5", 0.15), ("C6", 0.35)]
-    clips = [syn.note("lead", n, d) for n, d in steps]
-    arp = work / "fanfare_arp.wav"
-    concat(clips, arp)
-    chord = []
-    for i, n in enumerate(("C5", "E5", "G5", "C6")):
-        p = work / f"fanfare_chord{i}.wav"
-        sox("-n", "-r", str(RATE), "-c", "1", "-b", "16", str(p), "synth", "1.7", "pluck",
-            f"{note_freq(n):.3f}", "fade", "t", "0.005", "1.7", "1.0", "gain", "-10")
-        chord.append(str(p))
-    chord_mix = work / "fanfare_chord.wav"
-    sox("-m", *chord, str(chord_mix))
-    fanfare = work / "fanfare.wav"
-    concat([arp, chord_mix], fanfare)
-    samples = scale_to_peak(read_wav(fanfare), -3.0)
-    samples = (samples + [0.0] * int(2.5 * RATE))[: int(2.5 * RATE)]
-    write_wav(work / "fanfare_n.wav", samples)
-    lame(work / "fanfare_n.wav", out / "Level_Finish.mp3")
-
-    # Scrubbing: four brush strokes of band-passed noise, each rising and falling to silence,
-    # so the 1.0 s loop meets itself at zero.
-    strokes = []
-    for i, centre in enumerate((1800, 2300, 1900, 2500)):
-        p = work / f"stroke{i}.wav"
-        sox("-n", "-r", str(RATE), "-c", "1", "-b", "16", str(p), "synth", "0.25", "pinknoise",
-            "sinc", f"{centre - 900}-{centre + 900}", "fade", "h", "0.1", "0.25", "0.12",
-            "gain", "-6")
-        strokes.append(p)
-    scrub = work / "scrub.wav"
-    concat(strokes, scrub)
-    samples = scale_to_peak(read_wav(scrub), -6.0)[: RATE]
-    samples[0] = samples[-1] = 0.0
-    write_wav(work / "scrub_n.wav", samples)
-    lame(work / "scrub_n.wav", out / "Mask.mp3")
-
-    # Shower: a steady hiss with a little spatter, crossfaded into a seamless 2.0 s loop.
-    hiss = work / "hiss.wav"
-    sox("-n", "-r", str(RATE), "-c", "1", "-b", "16", str(hiss), "synth", "2.4", "whitenoise",
-        "synth", "2.4", "pinknoise", "mix", "lowpass", "7000", "highpass", "300",
-        "tremolo", "11", "20", "gain", "-6")
-    samples = crossfade_loop(read_wav(hiss), 2 * RATE)
-    samples = zero_crossing_rotate(scale_to_peak(samples, -6.0))
-    write_wav(work / "shower_n.wav", samples)
-    lame(work / "shower_n.wav", out / "Shower.mp3")
-
-    # A snip: two quick metallic ticks (the blades meeting), 0.3 s.
-    snip = work / "snip.wav"
-    sox("-n", "-r", str(RATE), "-c", "1", "-b", "16", str(snip), "synth", "0.05", "whitenoise",
-        "synth", "0.05", "sine", "amod", "3200", "highpass", "2000", "fade", "p", "0.0005",
-        "0.05", "0.045", "pad", "0", "0.03", "repeat", "1", "pad", "0", "0.14", "gain", "-6")
-    write_wav(work / "snip_n.wav", scale_to_peak(read_wav(snip), -4.0))
-    lame(work / "snip_n.wav", out / "Twizzer.mp3")
-    print("gen_assets: 8 sounds")
-
-
-def sound_sources_key() -> str:
-    digest = hashlib.sha1()
-    for path in [Path(__file__), *sorted(SOUNDS.glob("*"))]:
-        digest.update(path.name.encode())
-        digest.update(path.read_bytes())
-    return digest.hexdigest()
-
-
-SOUND_FILES = ["news_intro.mp3", "Button Tap.wav", "Click_1.mp3", "Bell.mp3", "Level_Finish.mp3",
-               "Mask.mp3", "Shower.mp3", "Twizzer.mp3"]
-
-
 def build_sounds(out: Path, work: Path) -> None:
-    stamp = work / "sounds.key"
-    key = sound_sources_key()
-    if stamp.exists() and stamp.read_text() == key and all((out / f).exists() for f in SOUND_FILES):
-        print("gen_assets: 8 sounds (up to date)")
-        return
-    make_sounds(out, work / "sound")
-    stamp.write_text(key)
+    """The eight sounds come from tools/sound/ (scores, synth settings, loudness targets)."""
+    sys.path.insert(0, str(TOOLS / "sound"))
+    sys.dont_write_bytecode = True  # no __pycache__ among the sources the build watches
+    import make_sounds
+
+    make_sounds.build(out, work)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@ TINYVET_PACKAGES=(
   librsvg2-bin sox libsox-fmt-mp3 lame python3
   # tools/contact-sheets.sh
   imagemagick fonts-dejavu-core
+  # the sounds: scores played offline with a General MIDI SoundFont, levels measured by ffmpeg
+  fluidsynth fluid-soundfont-gm abcmidi ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   # the web page: the compiler, the tools that unpack Debian's SDL sources, the browser tests
   emscripten dpkg-dev ninja-build chromium python3-pil
