@@ -17,7 +17,8 @@
 // windowed loop logs its steps and draws at the end. SIGINT and SIGTERM end either loop after the
 // step under way: both loops catch them while they run, whatever their handling was before (SDL's,
 // or ignored), so the program returns from main and tears down in order, a recording getting its
-// end line.
+// end line. runHeadless() and runStep() need no SDL (headless_loop.cpp): a headless program runs
+// them without loading it.
 //
 //   engine::sdl::LoopHooks hooks;
 //   hooks.beforeStep = [&](double dt) { play.update(dt); };
