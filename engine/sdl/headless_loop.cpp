@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "engine/director.hpp"
+#include "engine/log.hpp"
 #include "engine/sdl/desktop_host.hpp"
 #include "engine/sdl/main_loop.hpp"
 #include "engine/sdl/stop_signals.hpp"
@@ -40,6 +41,8 @@ uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames) {
         ++frames;
         if (runStep(hooks)) break;
     }
+    log("loop: %llu steps headless (%.2f s of game time)", (unsigned long long)frames,
+        double(frames) * kStepSeconds);
     return frames;
 }
 

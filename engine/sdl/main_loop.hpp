@@ -17,8 +17,10 @@
 // windowed loop logs its steps and draws at the end. SIGINT and SIGTERM end either loop after the
 // step under way: both loops catch them while they run, whatever their handling was before (SDL's,
 // or ignored), so the program returns from main and tears down in order, a recording getting its
-// end line. runHeadless() and runStep() need no SDL (headless_loop.cpp): a headless program runs
-// them without loading it.
+// end line.
+//
+// runHeadless() and runStep() need no SDL (headless_loop.cpp), so a headless program runs without
+// loading it; the headless loop logs its steps at the end.
 //
 //   engine::sdl::LoopHooks hooks;
 //   hooks.beforeStep = [&](double dt) { play.update(dt); };
