@@ -41,8 +41,7 @@ uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames) {
         ++frames;
         if (runStep(hooks)) break;
     }
-    log("loop: %llu steps headless (%.2f s of game time)", (unsigned long long)frames,
-        double(frames) * kStepSeconds);
+    log("loop: %llu steps headless", (unsigned long long)frames);
     return frames;
 }
 

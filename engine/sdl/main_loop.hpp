@@ -20,7 +20,7 @@
 // end line.
 //
 // runHeadless() and runStep() need no SDL (headless_loop.cpp), so a headless program runs without
-// loading it; the headless loop logs its steps at the end.
+// loading it.
 //
 //   engine::sdl::LoopHooks hooks;
 //   hooks.beforeStep = [&](double dt) { play.update(dt); };
