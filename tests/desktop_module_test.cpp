@@ -118,10 +118,10 @@ TEST(DesktopModule, OnlyARunThatDrawsLoadsTheModuleAndSdl) {
     EXPECT_TRUE(fs::exists(shots / "screen-01.png"));
 }
 
-// The program copied into a scratch tree, with the module where `moduleAt` says (or nowhere).
+// The program copied into a scratch tree, with the module where `moduleAt` says.
 struct Layout {
     const char* program;   // relative to the tree
-    const char* moduleAt;  // relative to the tree; empty: no module
+    const char* moduleAt;  // relative to the tree
 };
 
 TEST(DesktopModule, IsFoundBesideTheProgramOrInItsLibraryFolder) {
@@ -134,9 +134,13 @@ TEST(DesktopModule, IsFoundBesideTheProgramOrInItsLibraryFolder) {
         fs::create_directories((tree / l.moduleAt).parent_path());
         fs::copy_file(TINYVET_PROGRAM, tree / l.program);
         fs::copy_file(TINYVET_DESKTOP_MODULE, tree / l.moduleAt);
-        const ProgramRun run = runProgram(tree / l.program, {"--frames", "2"}, kDummyDrivers);
+        // A screenshot takes the module, and no sound device, whose start is not at issue here.
+        const ProgramRun run = runProgram(
+            tree / l.program, {"--headless", "--frames", "1", "--screenshots", tree / "shots"},
+            kDummyDrivers);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(fs::exists(tree / "shots" / "screen-01.png"));
     }
 }
 
