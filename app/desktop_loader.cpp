@@ -28,9 +28,10 @@ std::unique_ptr<Desktop> loadDesktop() {
     for (const fs::path& candidate : moduleCandidates()) {
         if (!fs::is_regular_file(candidate, error)) continue;
         const std::string path = candidate.lexically_normal().string();
-        // Every symbol bound now: a module that does not fit the program fails here, in one line,
-        // rather than in the middle of a game.
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Functions are bound when first called: binding all of them now would bind the whole
+        // tree of display and sound libraries under SDL too, 10 ms. The tests load the module
+        // with LD_BIND_NOW, so a symbol the program does not lend fails there.
+        void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!module) {
             std::fprintf(stderr, "tinyvet: %s could not be loaded: %s\n", path.c_str(), dlerror());
             return nullptr;

@@ -85,9 +85,13 @@ ProgramRun runProgram(const fs::path& program, const std::vector<std::string>& a
     return run;
 }
 
-// A window that needs no display and no sound card, and the game's quiet log.
-const std::map<std::string, std::string> kDummyDrivers{
-    {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"TINYVET_VERBOSE", ""}};
+// A window that needs no display and no sound card, and the game's quiet log. Every symbol is
+// bound as the module loads (the program binds them when first called), so one that the
+// program does not lend the module fails its load here instead of a call in the middle of a game.
+const std::map<std::string, std::string> kDummyDrivers{{"SDL_VIDEODRIVER", "dummy"},
+                                                       {"SDL_AUDIODRIVER", "dummy"},
+                                                       {"TINYVET_VERBOSE", ""},
+                                                       {"LD_BIND_NOW", "1"}};
 
 std::map<std::string, std::string> withLoaderLog(std::map<std::string, std::string> env) {
     env["LD_DEBUG"] = "files";
