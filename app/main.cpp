@@ -1,12 +1,12 @@
 // tinyvet: the desktop program. Starts the game the way a phone does and runs it in a window,
 // or headless for scripted runs and screenshots. `tinyvet --help` lists the options
 // (app/options.hpp reads them).
+// The window, the sound and the screenshots need SDL; they come from the desktop module
+// (app/desktop.hpp), loaded only by a run that needs them.
 //
 // stdout carries the program's own results only (the autoplay's "level N complete" and "level N
 // stuck: ..." lines); errors and the few notices a person should see go to stderr; the engine's
 // debug log goes to stderr only with --verbose (or TINYVET_VERBOSE=1).
-#include <SDL.h>
-#include <SDL_image.h>
 #include <jni.h>
 #include <unistd.h>
 
@@ -15,26 +15,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "app/desktop.hpp"
 #include "app/input_session.hpp"
 #include "app/options.hpp"
+#include "app/program_folder.hpp"
 #include "engine/application.hpp"
-#include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
-#include "engine/scene.hpp"
-#include "engine/sdl/child_lock.hpp"
 #include "engine/sdl/desktop_host.hpp"
-#include "engine/sdl/desktop_window.hpp"
-#include "engine/sdl/hushed_stderr.hpp"
 #include "engine/sdl/main_loop.hpp"
-#include "engine/sdl/mixer_audio.hpp"
-#include "engine/sdl/offscreen_canvas.hpp"
 #include "engine/view.hpp"
 #include "game/autoplay.hpp"
 
@@ -59,11 +52,7 @@ bool isDir(const std::filesystem::path& path) {
 // "../share/games/tinyvet/assets" (a game installed by the system, in /usr/games).
 std::string assetFolder() {
     if (const char* env = std::getenv("TINYVET_ASSET_DIR"); env && *env) return env;
-    std::filesystem::path base;
-    if (char* path = SDL_GetBasePath()) {
-        base = path;
-        SDL_free(path);
-    }
+    const std::filesystem::path base = app::programFolder();
     const std::filesystem::path beside = base / "assets";
     for (const std::filesystem::path& installed :
          {base / ".." / "share" / "tinyvet" / "assets",
@@ -94,35 +83,6 @@ bool verboseFromEnvironment() {
     return env && *env && std::strcmp(env, "0") != 0;
 }
 
-// SDL falls back to a window nobody sees when there is no display; that is never what a person
-// running the program wants, so only a driver asked for by name may be a headless one.
-bool hasRealDisplay() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) return false;
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) return true;
-    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-}
-
-bool startVideo(bool headless, bool verbose) {
-    std::optional<engine::sdl::HushedStderr> hushed;
-    if (!verbose) hushed.emplace();  // the display probes' own complaints
-    const bool started = SDL_Init(headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS)) == 0;
-    hushed.reset();
-    if (started && (headless || hasRealDisplay())) return true;
-    if (headless) {
-        std::fprintf(stderr, "tinyvet: SDL could not start: %s\n", SDL_GetError());
-    } else {
-        std::fprintf(
-            stderr,
-            "tinyvet: no display to open a window on (%s); run with --headless to play "
-            "without a window\n",
-            SDL_GetCurrentVideoDriver() ? "only an invisible one was found" : SDL_GetError());
-    }
-    SDL_Quit();
-    return false;
-}
-
 // The screenshot folder, made if it is not there, and shown to take a file: one line naming it
 // and the reason when it cannot, before anything is played.
 bool prepareScreenshotFolder(const std::string& folder) {
@@ -146,57 +106,6 @@ bool prepareScreenshotFolder(const std::string& folder) {
     unlink(probe.c_str());
     return true;
 }
-
-// Writes DIR/<name>.png: drawn offscreen when headless, read back from the window otherwise.
-// A picture that cannot be written is one line on stderr, and the run's exit status says so.
-class Screenshots {
-  public:
-    Screenshots(std::string folder, engine::sdl::DesktopWindow* window)
-        : folder_(std::move(folder)), window_(window) {
-        if (!window_)
-            canvas_ = std::make_unique<engine::sdl::OffscreenCanvas>(
-                engine::director().view()->frameSize());
-    }
-    void request(const std::string& name) {
-        if (window_) {
-            pending_.push_back(name);
-        } else {
-            saved(canvas_->savePng(path(name)), name);
-        }
-    }
-    // Windowed: called between draw and present.
-    void flush() {
-        for (const std::string& name : pending_) saved(window_->saveFramePng(path(name)), name);
-        pending_.clear();
-    }
-    int failures() const { return failures_; }
-    // Without autoplay: one picture per screen, once its fade is over.
-    void onStep() {
-        const engine::Director& d = engine::director();
-        if (d.isFading() || !d.runningScene() || d.runningScene() == lastScene_) return;
-        lastScene_ = d.runningScene();
-        char name[32];
-        std::snprintf(name, sizeof name, "screen-%02d", ++screens_);
-        request(name);
-    }
-
-  private:
-    std::string path(const std::string& name) const { return folder_ + "/" + name + ".png"; }
-    void saved(bool ok, const std::string& name) {
-        if (ok) return;
-        ++failures_;
-        std::fprintf(stderr, "tinyvet: screenshot \"%s\" could not be written (%s)\n",
-                     path(name).c_str(), SDL_GetError());
-    }
-
-    std::string folder_;
-    engine::sdl::DesktopWindow* window_;
-    std::unique_ptr<engine::sdl::OffscreenCanvas> canvas_;
-    std::vector<std::string> pending_;
-    const engine::Scene* lastScene_ = nullptr;
-    int screens_ = 0;
-    int failures_ = 0;
-};
 
 int run(Options o) {
     // Everything that can fail is tried before the game starts.
@@ -223,10 +132,13 @@ int run(Options o) {
     engine::setAssetRoot(assets);
     engine::Emitter::setSeed(o.seed);
 
-    if (o.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key reaches the game
-    if (!startVideo(o.headless, verbose)) return 1;
-    IMG_Init(IMG_INIT_PNG);
+    // SDL comes in with the desktop module, only for a window or screenshots: a headless run
+    // without them starts in a few milliseconds.
+    std::unique_ptr<app::Desktop> desktop;
+    if (!o.headless || !o.screenshots.empty()) {
+        desktop = app::loadDesktop();
+        if (!desktop || !desktop->startVideo(o.headless, verbose)) return 1;
+    }
     // No Java host here: the desktop answers the back key on the main menu and the store buttons.
     engine::sdl::installDesktopHost(o.kiosk ? engine::sdl::DesktopHostBack::Stays
                                             : engine::sdl::DesktopHostBack::Quits);
@@ -241,27 +153,18 @@ int run(Options o) {
     app->initContextAttributes();
     engine::GLView::setDefaultFrameSize(o.size);
     // The sound device opens on its own thread, so the first frame never waits for it.
-    if (!o.headless) engine::setAudio(engine::sdl::DeferredMixerAudio::start(verbose));
+    if (!o.headless) desktop->startSound(verbose);
     if (!app->onLaunchFinished() || !engine::director().view()) {
         engine::notice("tinyvet: the game did not launch");
         return 1;
     }
 
-    std::unique_ptr<engine::sdl::DesktopWindow> window;
-    if (!o.headless) {
-        window = engine::sdl::DesktopWindow::open(*engine::director().view(), kWindowTitle);
-        if (!window) {
-            engine::notice("tinyvet: the window could not be made (%s)", SDL_GetError());
-            return 1;
-        }
-        window->setIcon(engine::assetPath(kIconFile));
-    }
+    if (!o.headless && !desktop->openWindow(kWindowTitle, engine::assetPath(kIconFile))) return 1;
 
-    std::unique_ptr<Screenshots> shots;
+    std::unique_ptr<app::Screenshots> shots;
     if (!o.screenshots.empty()) {
         // A recording draws its pictures offscreen at the very frame, as its replay will.
-        shots =
-            std::make_unique<Screenshots>(o.screenshots, o.record.empty() ? window.get() : nullptr);
+        shots = desktop->screenshots(o.screenshots, o.headless || !o.record.empty());
     }
 
     game::Autoplay play;
@@ -278,16 +181,12 @@ int run(Options o) {
     }
     if (shots) hooks.afterDraw = [&] { shots->flush(); };
     if (session) session->attach(hooks);
-    std::unique_ptr<engine::sdl::ChildLock> lock;
-    if (o.kiosk && window) {
-        lock = std::make_unique<engine::sdl::ChildLock>(*window);
-        lock->attach(hooks);
-    }
+    if (o.kiosk && !o.headless) desktop->lockForChild(hooks);
 
     uint64_t frames = o.frames;
     if (o.headless && !o.autoplay && !session && frames == 0) frames = kHeadlessDefaultFrames;
-    if (window) {
-        engine::sdl::runWindowed(*window, hooks, frames);
+    if (!o.headless) {
+        desktop->runWindowed(hooks, frames);
     } else {
         engine::sdl::runHeadless(hooks, frames);
     }
@@ -311,13 +210,10 @@ int run(Options o) {
     }
     game::Autoplay::setScreenshotHook(nullptr);
     engine::sdl::uninstallDesktopHost();
-    // Scenes go before the window (their textures) and the sound device.
+    // Scenes go before the window (their textures), the sound device and SDL.
     engine::director().reset();
     shots.reset();
-    window.reset();
-    engine::setAudio(nullptr);
-    IMG_Quit();
-    SDL_Quit();
+    desktop.reset();
     return status;
 }
 

@@ -1,30 +1,34 @@
 # Install rules and the Debian package.
 #
 # Installed under /usr (the package, or a distribution's own build), the game takes the places
-# Debian gives a game: the program in /usr/games, its assets in /usr/share/games/tinyvet/assets.
-# Under any other prefix (`cmake --install build/default --prefix ~/.local`) it is bin/tinyvet
-# and share/tinyvet/assets. The program finds its assets relative to itself either way, so the
-# tree can be moved. Both places are chosen when the install runs, from the prefix it is given.
+# Debian gives a game: the program in /usr/games, its desktop module (window, sound, screenshots)
+# in /usr/lib/games/tinyvet, its assets in /usr/share/games/tinyvet/assets. Under any other
+# prefix (`cmake --install build/default --prefix ~/.local`) it is bin/tinyvet,
+# lib/tinyvet/tinyvet_desktop.so and share/tinyvet/assets. The program finds its module and its
+# assets relative to itself either way, so the tree can be moved. Both places are chosen when the install runs, from the prefix it is given.
 #
 # Beside them: the desktop file, the icon, the AppStream metainfo, the manual page tinyvet(6)
 # (made from --help by help2man, when it is installed) and, in share/doc/tinyvet, the Debian
 # copyright file and the changelog. `cpack -G DEB` in the build folder makes the package from
-# exactly this install, with the program stripped. The program links our own code statically,
-# so the package holds no private libraries (and runs no ldconfig).
+# exactly this install, with the program stripped. The program links our own code statically;
+# the one private file beside it is the module it loads by path, so nothing runs ldconfig.
 include(GNUInstallDirs)
 
 install(CODE [[
   string(REGEX REPLACE "/+$" "" _tinyvet_prefix "${CMAKE_INSTALL_PREFIX}")
   if(_tinyvet_prefix STREQUAL "/usr")
     set(TINYVET_PROGRAM_DIR games)
+    set(TINYVET_MODULE_DIR lib/games/tinyvet)
     set(TINYVET_DATA_DIR share/games/tinyvet)
   else()
     set(TINYVET_PROGRAM_DIR bin)
+    set(TINYVET_MODULE_DIR lib/tinyvet)
     set(TINYVET_DATA_DIR share/tinyvet)
   endif()
 ]])
 # The escaped names are read when the install runs, from the lines above.
 install(TARGETS tinyvet RUNTIME DESTINATION "\${TINYVET_PROGRAM_DIR}")
+install(TARGETS tinyvet_desktop LIBRARY DESTINATION "\${TINYVET_MODULE_DIR}")
 install(DIRECTORY ${TINYVET_ASSET_DIR}/ DESTINATION "\${TINYVET_DATA_DIR}/assets")
 install(FILES app/tinyvet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES app/tinyvet.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -1,7 +1,8 @@
 # Builds the Debian package into a scratch folder and checks it the way a distribution would:
 # lintian finds no error and no warning, the AppStream metainfo and the desktop file validate,
 # and the program from the package's files, unpacked into a scratch root, plays Level 1 headless
-# with the assets it finds beside itself (/usr/games/tinyvet and /usr/share/games/tinyvet).
+# with the assets it finds beside itself (/usr/games/tinyvet and /usr/share/games/tinyvet) and
+# writes a screenshot with the desktop module from /usr/lib/games/tinyvet.
 #   cmake -DBUILD_DIR=<build> -DSCRATCH=<scratch> -DCPACK=<cpack> -P cmake/PackageCheck.cmake
 # A tool that is missing skips the test with a line saying which and how to get it.
 foreach(tool dpkg-deb lintian appstreamcli desktop-file-validate)
@@ -38,7 +39,7 @@ execute_process(COMMAND dpkg-deb -x ${debs} ${root} RESULT_VARIABLE status ERROR
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -x failed: ${err}")
 endif()
-foreach(file usr/games/tinyvet usr/share/games/tinyvet/assets/MainScreen_bg.png
+foreach(file usr/games/tinyvet usr/lib/games/tinyvet/tinyvet_desktop.so usr/share/games/tinyvet/assets/MainScreen_bg.png
              usr/share/man/man6/tinyvet.6.gz usr/share/metainfo/tinyvet.metainfo.xml
              usr/share/applications/tinyvet.desktop usr/share/doc/tinyvet/copyright
              usr/share/doc/tinyvet/changelog.gz)
@@ -46,9 +47,9 @@ foreach(file usr/games/tinyvet usr/share/games/tinyvet/assets/MainScreen_bg.png
     message(FATAL_ERROR "the package has no /${file}")
   endif()
 endforeach()
-file(GLOB_RECURSE libraries ${root}/*.so ${root}/*.so.*)
-if(libraries)
-  message(FATAL_ERROR "the package holds libraries: ${libraries}")
+file(GLOB_RECURSE libraries RELATIVE ${root} ${root}/*.so ${root}/*.so.*)
+if(NOT libraries STREQUAL "usr/lib/games/tinyvet/tinyvet_desktop.so")
+  message(FATAL_ERROR "the package holds libraries beside the desktop module: ${libraries}")
 endif()
 
 execute_process(COMMAND appstreamcli validate --no-net --explain
@@ -72,5 +73,11 @@ execute_process(COMMAND ${root}/usr/games/tinyvet --headless --autoplay=1
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR NOT out STREQUAL "level 1 complete\n" OR NOT err STREQUAL "")
   message(FATAL_ERROR "the packaged program: exit ${status}\nstdout: ${out}\nstderr: ${err}")
+endif()
+execute_process(COMMAND ${root}/usr/games/tinyvet --headless --frames 1 --screenshots shots
+                WORKING_DIRECTORY ${SCRATCH}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR NOT EXISTS ${SCRATCH}/shots/screen-01.png)
+  message(FATAL_ERROR "the packaged program's screenshot: exit ${status}\nstderr: ${err}")
 endif()
 file(REMOVE_RECURSE ${SCRATCH})

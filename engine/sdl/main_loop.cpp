@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <thread>
 
 #include "engine/director.hpp"
@@ -13,47 +12,11 @@
 #include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/frame_clock.hpp"
 #include "engine/sdl/lifecycle.hpp"
+#include "engine/sdl/stop_signals.hpp"
 #include "engine/sdl/touch_input.hpp"
 #include "engine/view.hpp"
 
 namespace engine::sdl {
-
-// Set by SIGINT or SIGTERM while either loop runs: the loop ends after the step under way, so the
-// program leaves through its ordinary way out and tears everything down in order. The handler
-// goes in whatever was there before, SDL's own or "ignored" (a program started in the background
-// by a shell script ignores SIGINT, and SDL then leaves it ignored).
-volatile std::sig_atomic_t stopAsked = 0;
-
-extern "C" void askToStop(int) {
-    stopAsked = 1;
-}
-
-// Catches SIGINT and SIGTERM for as long as it lives, then puts the old handlers back.
-class StopSignals {
-  public:
-    StopSignals() {
-        stopAsked = 0;
-        oldInt_ = std::signal(SIGINT, askToStop);
-        oldTerm_ = std::signal(SIGTERM, askToStop);
-    }
-    ~StopSignals() {
-        std::signal(SIGINT, oldInt_);
-        std::signal(SIGTERM, oldTerm_);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-  private:
-    void (*oldInt_)(int) = SIG_DFL;
-    void (*oldTerm_)(int) = SIG_DFL;
-};
-
-bool runStep(const LoopHooks& hooks) {
-    if (hooks.beforeStep) hooks.beforeStep(kStepSeconds);
-    director().step(kStepSeconds);
-    if (hooks.afterStep) hooks.afterStep();
-    return (hooks.done && hooks.done()) || quitRequested();
-}
 
 bool isFullscreenKey(const SDL_Event& e) {
     return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_F11;
@@ -90,17 +53,6 @@ bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle,
         if (!lifecycle.handle(e) && !lifecycle.inBackground()) input.handle(e);
     }
     return quit;
-}
-
-uint64_t runHeadless(const LoopHooks& hooks, uint64_t maxFrames) {
-    const StopSignals signals;
-    uint64_t frames = 0;
-    while ((maxFrames == 0 || frames < maxFrames) && !stopAsked) {
-        ++frames;
-        if (runStep(hooks)) break;
-    }
-    log("loop: %llu steps headless", (unsigned long long)frames);
-    return frames;
 }
 
 uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t maxFrames) {

@@ -19,6 +19,9 @@
 // before (SDL's, or ignored), so the program returns from main and tears down in order, a recording
 // getting its end line.
 //
+// runHeadless() and runStep() need no SDL (headless_loop.cpp), so a headless program runs without
+// loading it.
+//
 //   engine::sdl::LoopHooks hooks;
 //   hooks.beforeStep = [&](double dt) { play.update(dt); };
 //   hooks.done = [&] { return play.finished(); };
