@@ -135,11 +135,14 @@ class Driver:
 
     def wait_for(self, what, expression, timeout=60):
         """Waits until `expression` is true in the page (errors count as not yet: the page's
-        script may not have run); returns its value."""
+        script may not have run, or the page is on its way out); returns its value."""
         end = time.time() + timeout
         guarded = f"(() => {{ try {{ return {expression}; }} catch (e) {{ return null; }} }})()"
         while time.time() < end:
-            value = self.js(guarded)
+            try:
+                value = self.js(guarded)
+            except Failure:
+                value = None  # the page is being replaced (a navigation, a reload)
             if value:
                 return value
             time.sleep(0.05)
