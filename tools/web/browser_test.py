@@ -103,6 +103,13 @@ class NoStore:
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
+    def log_request(self, code="-", size="-"):
+        """Every answer, (status, path), for the cases that look for failed requests."""
+        try:
+            self.server.answers.append((int(code), self.path))
+        except (TypeError, ValueError):
+            pass
+
 
 def serve(folder):
     server = make_server(folder)  # 127.0.0.1, a free port
@@ -112,6 +119,7 @@ def serve(folder):
             type("UncachedHandler", (NoStore, handler.func), {}), *handler.args, **handler.keywords)
     else:
         server.RequestHandlerClass = type("UncachedHandler", (NoStore, handler), {})
+    server.answers = []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -608,6 +616,13 @@ def main(cases=None):
     args = parser.parse_args()
     # Chromium's results stay where they always were; the other engines get a folder each.
     folder = args.test if args.engine == "chromium" else os.path.join(args.engine, args.test)
+    return run_case(args, cases[args.test], folder)
+
+
+def run_case(args, case, folder):
+    """Serves args.page, starts args.engine and runs case(browser, base, args, report) with its
+    output in args.out/folder; prints the report and returns the exit status (0, 1 or SKIP).
+    args.server is the page's server while the case runs."""
     args.out = os.path.join(args.out, folder)
     os.makedirs(args.out, exist_ok=True)
 
@@ -624,8 +639,8 @@ def main(cases=None):
     report, failures, skipped, console = [], [], None, []
     try:
         browser = start_engine(args.engine, args.out, sound)
-        report.append(f"{args.engine}: {args.test}")
-        failures = cases[args.test](browser, base, args, report)
+        report.append(f"{args.engine}: {os.path.basename(folder)}")
+        failures = case(browser, base, args, report)
     except Unavailable as e:
         skipped = f"{args.engine} cannot start here: {e}"
     except (Skipped, NotOffered) as e:

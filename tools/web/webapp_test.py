@@ -1,28 +1,34 @@
 #!/usr/bin/python3
-"""The web page as an app for tablets and phones, in Debian's headless Chromium.
+"""The web page as an app for tablets and phones, in Chromium, Firefox and WebKit.
 
-    webapp_test.py --page build/web --out DIR CASE
+    webapp_test.py --page build/web --out DIR [--engine chromium|firefox|webkit] CASE
 
 offline         loads the page, lets the service worker keep its files, turns the network off
-                (DevTools' offline emulation) and reloads: the first frame is drawn and a tap on
-                play reaches the level select.
+                (the browser's own offline switch) and reloads: the first frame is drawn and a
+                tap on play reaches the level select.
 update          a second build is served (the first with one file changed, packed again): after
                 a reload the page runs the new build, and no file of the old one is kept or used.
 screens         a phone (412x915 at 2.6), a tablet (768x1024 at 2) and a landscape screen
                 (1280x800 at 1.5): the canvas fills the viewport with no scrollbar, the frame is
                 the screen in device pixels (the landscape one a pillarboxed portrait frame),
                 the 2x set comes only where it shows, and touches at design points land there.
-                Screenshots: DIR/screens/*.png.
+                An engine that cannot emulate a pixel ratio gets the same screens at a ratio of
+                1 (and the test says so). Screenshots: DIR/screens/*.png.
 first_download  the bytes fetched before the first frame and its time, on an emulated 10 Mbit/s
                 link with an empty cache and unthrottled, for a 1x and a 2x screen; printed, not
                 checked against a time.
-manifest        the manifest parses (Chromium's own reading) and names icons that exist at their
-                sizes; the favicon and the iOS icon are there; the server gzips.
+manifest        the manifest parses (the browser's own reading where it tells it, else the page's
+                JSON) and names icons that exist at their sizes; the favicon and the iOS icon
+                are there; the server gzips.
 quiet           a default load played into Level 1 prints nothing on the console and has no
-                failed request; with ?verbose=1 the engine's debug lines are there.
+                failed request; with ?verbose=1 the engine's debug lines are there. Where the
+                engine tells no console (WebKit's WebDriver), the lines the game printed are
+                read instead; failed requests are also those the page's server answered so.
 
-The page is served from this process on 127.0.0.1; Chromium talks DevTools over a pipe. The
-driver and the page's server come from browser_test.py and serve.py.
+Each case is written once over the driver interface (tools/web/drivers); what an engine's
+protocol cannot do (a slow link, offline, a pixel ratio) makes the case skip there with its
+reason (exit 77), or, for the screens' ratio, run at a ratio of 1 and say so. The page is
+served from this process on 127.0.0.1 by browser_test.py's server.
 """
 
 import argparse
@@ -30,8 +36,8 @@ import gzip
 import json
 import math
 import os
+import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -40,7 +46,8 @@ import urllib.request
 
 from PIL import ImageStat
 
-from browser_test import DESIGN_HEIGHT, PLAY_BUTTON, DOG_PICTURE, Browser, Failure, serve, wait_settled
+import drivers
+from browser_test import DESIGN_HEIGHT, PLAY_BUTTON, DOG_PICTURE, run_case, wait_settled
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -62,15 +69,6 @@ PAGE_FILES = ["tinyvet.html", "tinyvet.js", "tinyvet.wasm", "tinyvet.data", "tin
 
 
 # ---- helpers --------------------------------------------------------------------------------
-
-def await_js(browser, expression):
-    """The value of a promise in the page."""
-    result = browser.call("Runtime.evaluate", expression=expression, awaitPromise=True,
-                          returnByValue=True)
-    if "exceptionDetails" in result:
-        raise Failure(f"{expression}: {result['exceptionDetails']}")
-    return result.get("result", {}).get("value")
-
 
 def frame_for(screen):
     """The frame the page gives the game on a screen: its viewport in device pixels, or the
@@ -98,10 +96,24 @@ def fresh_load(browser, url, what="the first frame"):
     """Navigates (or reloads, url None) and waits for the new page's first frame."""
     browser.js("window.__before = true")
     if url:
-        browser.call("Page.navigate", url=url)
+        browser.navigate(url)
     else:
-        browser.call("Page.reload", ignoreCache=False)
+        browser.reload()
     return browser.wait_for(what, "!window.__before && tinyvet.firstFrameMs", timeout=120)
+
+
+def phone(browser):
+    """The phone-shaped screen the cases start on: 450x800 at a ratio of 2 where the engine can
+    emulate one. Returns the viewport's CSS size."""
+    ratio = 2 if "pixel ratio" in browser.offers else 1
+    browser.set_viewport(450, 800, ratio, mobile="mobile" in browser.offers)
+    return (450, 800)
+
+
+def shown(browser):
+    """The frame the page gave the game and the viewport it shows in."""
+    size, viewport = browser.js("[tinyvet.size, [innerWidth, innerHeight]]")
+    return tuple(int(n) for n in size.split("x")), tuple(viewport)
 
 
 def wait_playable(browser):
@@ -115,30 +127,20 @@ def play_to_level_select(browser, frame, viewport):
 
 
 class Requests:
-    """Every request the page makes, as DevTools reports it."""
+    """The requests of the page that failed: as the browser reports them where it does, and as
+    the page's server answered them (what a service worker answers never reaches it)."""
 
-    def __init__(self, browser):
-        self.failed = []
-        self.responses = {}
-        browser.listeners.append(self.on)
-        browser.call("Network.enable")
+    def __init__(self, browser, server):
+        self.browser, self.server = browser, server
 
-    def on(self, message):
-        method, params = message.get("method"), message.get("params", {})
-        if method == "Network.responseReceived":
-            response = params["response"]
-            self.responses[params["requestId"]] = response
-            if response["status"] >= 400:
-                self.failed.append(f"{response['status']} {response['url']}")
-        elif method == "Network.loadingFailed" and not params.get("canceled"):
-            self.failed.append(f"{params.get('errorText')} {params.get('type')}")
+    def clear(self):
+        self.browser.failed.clear()
+        self.server.answers.clear()
 
-
-def offline(browser, network):
-    browser.call("Network.emulateNetworkConditions", offline=network is None,
-                 latency=network[1] if network else 0,
-                 downloadThroughput=network[0] if network else -1,
-                 uploadThroughput=network[0] if network else -1)
+    def failed(self):
+        served = [f"{code} {path} (the server's answer)" for code, path in self.server.answers
+                  if code >= 400]
+        return list(self.browser.failed) + served
 
 
 def copy_page(source, target):
@@ -150,21 +152,22 @@ def copy_page(source, target):
 # ---- the cases ------------------------------------------------------------------------------
 
 def test_offline(browser, server, base, args, report):
-    frame = frame_for((450, 800, 2))
+    browser.need("offline", "the page is cut off the network with")
+    phone(browser)
     fresh_load(browser, base + "/tinyvet.html")
+    frame, viewport = shown(browser)
     wait_playable(browser)
     browser.wait_for("the files kept for offline play", "tinyvet.offline === 'ready'", 180)
-    kept = await_js(browser, "caches.keys().then(k => Promise.all(k.map(n => caches.open(n)"
-                             ".then(c => c.keys()).then(r => [n, r.length]))))")
+    kept = browser.js("caches.keys().then(k => Promise.all(k.map(n => caches.open(n)"
+                      ".then(c => c.keys()).then(r => [n, r.length]))))")
     report.append(f"kept for offline play: {kept}")
-    browser.call("Network.enable")
-    offline(browser, None)
+    browser.set_offline(True)
     first = fresh_load(browser, None, "the first frame with the network off")
     report.append(f"offline: first frame drawn {first:.0f} ms after the reload")
     wait_playable(browser)
-    play_to_level_select(browser, frame, (450, 800))
+    play_to_level_select(browser, frame, viewport)
     report.append("offline: a tap on play reached the level select")
-    browser.tap(page_point(frame, (450, 800), DOG_PICTURE))
+    browser.tap(page_point(frame, viewport, DOG_PICTURE))
     wait_settled(browser, "level 1")
     report.append("offline: the dog's picture led to Level 1")
     return []
@@ -177,7 +180,9 @@ def test_update(browser, server, base, args, report):
         first_dir, second_dir = os.path.join(work, "first"), os.path.join(work, "second")
         copy_page(args.page, first_dir)
         server.folder = first_dir
+        phone(browser)
         fresh_load(browser, base + "/tinyvet.html")
+        frame, viewport = shown(browser)
         wait_playable(browser)
         browser.wait_for("the files kept for offline play", "tinyvet.offline === 'ready'", 180)
         first = browser.js("tinyvet.build")
@@ -193,20 +198,20 @@ def test_update(browser, server, base, args, report):
                        check=True, stdout=subprocess.DEVNULL)
         server.folder = second_dir
         browser.js("window.__before = true")
-        browser.call("Page.reload")
+        browser.reload()
         # The old build's page finds the new worker and reloads itself into the new build.
         second = browser.wait_for("the second build", f"tinyvet.build !== {json.dumps(first)}"
                                   " && tinyvet.firstFrameMs && tinyvet.build", 180)
         report.append(f"first build {first}, after the reload {second}")
         wait_playable(browser)
         browser.wait_for("the second build's files kept", "tinyvet.offline === 'ready'", 180)
-        caches = await_js(browser, "caches.keys()")
+        caches = browser.js("caches.keys()")
         if caches != [f"tinyvet-{second}"]:
             failures.append(f"the caches after the update: {caches}")
         # Every kept file is the second build's, byte for byte in length.
-        kept = await_js(browser, f"caches.open('tinyvet-{second}').then(c => c.keys().then(rs =>"
-                        " Promise.all(rs.map(r => c.match(r).then(m => m.arrayBuffer())"
-                        ".then(b => [new URL(r.url).pathname.slice(1), b.byteLength])))))")
+        kept = browser.js(f"caches.open('tinyvet-{second}').then(c => c.keys().then(rs =>"
+                          " Promise.all(rs.map(r => c.match(r).then(m => m.arrayBuffer())"
+                          ".then(b => [new URL(r.url).pathname.slice(1), b.byteLength])))))")
         for name, size in kept:
             on_disk = os.path.getsize(os.path.join(second_dir, name))
             if size != on_disk:
@@ -218,7 +223,7 @@ def test_update(browser, server, base, args, report):
         if old or not any("tinyvet.js?build=" + second in n for n in used):
             failures.append(f"the page used files of another build: {old}")
         report.append(f"{len(kept)} files kept, all of the second build; {len(used)} asked for")
-        play_to_level_select(browser, frame_for((450, 800, 2)), (450, 800))
+        play_to_level_select(browser, *shown(browser))
     finally:
         server.folder = args.page
         shutil.rmtree(work, ignore_errors=True)
@@ -234,12 +239,24 @@ def test_screens(browser, server, base, args, report):
     failures = []
     out = os.path.join(args.out, "screens")
     os.makedirs(out, exist_ok=True)
-    for name, screen, mobile in (("phone", PHONE, True), ("tablet", TABLET, True),
-                                 ("landscape", LANDSCAPE, False)):
+    screens = (("phone", PHONE, True), ("tablet", TABLET, True), ("landscape", LANDSCAPE, False))
+    if "pixel ratio" not in browser.offers:
+        screens = [(name, (width, height, 1), mobile)
+                   for name, (width, height, _), mobile in screens]
+        report.append(f"NOT CHECKED: {browser.name} cannot emulate a device pixel ratio; the"
+                      " screens are shown at a ratio of 1, so the 2x set is not fetched here")
+    for name, screen, mobile in screens:
         width, height, ratio = screen
-        browser.resize(width, height, ratio, mobile=mobile)
+        browser.set_viewport(width, height, ratio, mobile=mobile and "mobile" in browser.offers)
         fresh_load(browser, base + "/tinyvet.html")
         wait_playable(browser)
+        given = tuple(browser.js("[innerWidth, innerHeight]"))
+        if given != (width, height):
+            # MiniBrowser's window has a narrowest width: the screen it could give instead.
+            report.append(f"{name}: {browser.name} gave a {given[0]}x{given[1]} viewport for"
+                          f" {width}x{height}; checked as that screen")
+            width, height = given
+            screen = (width, height, ratio)
         frame = frame_for(screen)
         state = browser.js("({canvas: (r => [r.left, r.top, r.width, r.height])(document"
                            ".getElementById('canvas').getBoundingClientRect()),"
@@ -248,7 +265,8 @@ def test_screens(browser, server, base, args, report):
                            " document.documentElement.scrollHeight, innerWidth, innerHeight]})"
                            .replace("canvas.width", "document.getElementById('canvas').width")
                            .replace("canvas.height", "document.getElementById('canvas').height"))
-        if state["canvas"] != [0, 0, width, height]:
+        # Within half a CSS pixel: WebKit lays 100vw out in fractions of a pixel.
+        if any(abs(a - b) > 0.5 for a, b in zip(state["canvas"], [0, 0, width, height])):
             failures.append(f"{name}: the canvas does not fill the viewport: {state['canvas']}")
         if state["size"] != f"{frame[0]}x{frame[1]}":
             failures.append(f"{name}: the frame is {state['size']}, the screen {frame}")
@@ -291,18 +309,13 @@ def test_screens(browser, server, base, args, report):
 
 def first_download(browser, server, base, args, report):
     """Not checked against a time: the figures, printed."""
-    requests = Requests(browser)
+    browser.need("throttle", "the first download is measured on")
     # Every load a first one: no HTTP cache, and the service worker kept out of the way.
-    browser.call("Network.setCacheDisabled", cacheDisabled=True)
-    browser.call("Network.setBypassServiceWorker", bypass=True)
+    browser.every_load_first()
     for label, network in (("10 Mbit/s", (TEN_MBIT, LATENCY_MS)), ("unthrottled", False)):
         for name, screen in (("1x screen 768x1024 at 1", ONE_X), ("phone 412x915 at 2.6", PHONE)):
-            browser.resize(*screen, mobile=True)
-            if network:
-                offline(browser, network)
-            else:
-                browser.call("Network.emulateNetworkConditions", offline=False, latency=0,
-                             downloadThroughput=-1, uploadThroughput=-1)
+            browser.set_viewport(*screen, mobile=True)
+            browser.set_network(*(network or (None, None)))
             first = fresh_load(browser, base + "/tinyvet.html")
             # Everything the page fetches once it has settled (the later files, the 2x set).
             browser.wait_for("the later files", "!window.tinyvet.packages || Object.values("
@@ -325,10 +338,16 @@ def first_download(browser, server, base, args, report):
 def test_manifest(browser, server, base, args, report):
     failures = []
     fresh_load(browser, base + "/tinyvet.html")
-    read = browser.call("Page.getAppManifest")
-    if read.get("errors"):
-        failures.append(f"Chromium reads the manifest with errors: {read['errors']}")
-    manifest = json.loads(read.get("data") or "{}")
+    if "manifest" in browser.offers:
+        manifest, errors = browser.app_manifest()
+        if errors:
+            failures.append(f"{browser.name} reads the manifest with errors: {errors}")
+    else:
+        # The engine does not tell how it reads a manifest: the page's JSON reading of it.
+        manifest = browser.js("fetch(document.querySelector('link[rel=manifest]').href)"
+                              ".then(r => r.json())")
+        report.append(f"NOT CHECKED: {browser.name} does not tell how it reads a manifest;"
+                      " the page's JSON parse of it is checked")
     expected = {"name": "Tiny Vet", "display": "fullscreen", "orientation": "portrait"}
     for key, value in expected.items():
         if manifest.get(key) != value:
@@ -372,12 +391,17 @@ def test_manifest(browser, server, base, args, report):
 
 def test_quiet(browser, server, base, args, report):
     failures = []
-    requests = Requests(browser)
-    frame, viewport = frame_for((450, 800, 2)), (450, 800)
+    requests = Requests(browser, server)
+    console = "console" in browser.offers
+    if not console:
+        report.append(f"NOT CHECKED: {browser.name} tells no console lines; the lines the game"
+                      " printed are read instead, and only the server's failed answers")
+    phone(browser)
     for query in ("", "?verbose=1"):
         browser.console.clear()
-        requests.failed.clear()
+        requests.clear()
         fresh_load(browser, base + "/tinyvet.html" + query)
+        frame, viewport = shown(browser)
         wait_playable(browser)
         browser.wait_for("the files kept for offline play", "tinyvet.offline === 'ready'", 180)
         play_to_level_select(browser, frame, viewport)
@@ -385,16 +409,19 @@ def test_quiet(browser, server, base, args, report):
         wait_settled(browser, "level 1", steps_after=30)
         browser.tap(page_point(frame, viewport, LEVEL_BACKGROUND))
         time.sleep(0.5)
-        lines = list(browser.console)
+        lines = list(browser.console) if console else browser.page_lines()
+        failed = requests.failed()
         if query == "":
             if lines:
                 failures.append("the default load printed: " + " | ".join(lines[:10]))
-            if requests.failed:
-                failures.append("failed requests: " + ", ".join(requests.failed))
+            if failed:
+                failures.append("failed requests: " + ", ".join(failed))
             report.append(f"default load into Level 1: {len(lines)} console lines,"
-                          f" {len(requests.failed)} failed requests")
+                          f" {len(failed)} failed requests")
         else:
-            debug = [line for line in lines if line.startswith("x==>")]
+            # Firefox's console lines come with their level ("warn: x==>...").
+            debug = [line for line in lines
+                     if re.sub(r"^(debug|info|log|warn|error): ", "", line).startswith("x==>")]
             if not debug:
                 failures.append("?verbose=1 printed no touch lines: " + " | ".join(lines[:10]))
             report.append(f"?verbose=1 into Level 1: {len(lines)} console lines, {len(debug)}"
@@ -410,42 +437,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--page", required=True, help="the folder with tinyvet.html")
     parser.add_argument("--out", required=True, help="where screenshots and logs go")
+    parser.add_argument("--engine", choices=drivers.ENGINES, default="chromium")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
-    args.out = os.path.join(args.out, "webapp_" + args.case)
-    os.makedirs(args.out, exist_ok=True)
-    if not shutil.which("chromium"):
-        print("chromium is not on PATH (Debian package chromium; tools/setup-deps.sh installs it)")
-        return 1
-
-    def stopped(number, frame):
-        raise Failure(f"stopped by signal {number}")
-    signal.signal(signal.SIGTERM, stopped)
-    signal.signal(signal.SIGINT, stopped)
-
-    server = serve(args.page)
-    base = f"http://127.0.0.1:{server.server_address[1]}"
-    browser = Browser(args.out)
-    report, failures = [], []
-    try:
-        browser.open_page()
-        failures = CASES[args.case](browser, server, base, args, report)
-    except Failure as e:
-        failures = [str(e)]
-    finally:
-        console = list(browser.console)
-        browser.close()
-        server.shutdown()
-        server.server_close()
-    with open(os.path.join(args.out, "console.txt"), "w") as f:
-        f.write("\n".join(console) + "\n")
-    for line in report:
-        print(line)
-    for line in failures:
-        print("FAIL:", line)
-    if failures:
-        print("the page's console (last lines):\n  " + "\n  ".join(console[-30:]))
-    return 1 if failures else 0
+    # Chromium's results stay where they always were; the other engines get a folder each.
+    folder = "webapp_" + args.case
+    if args.engine != "chromium":
+        folder = os.path.join(args.engine, folder)
+    case = CASES[args.case]
+    return run_case(args, lambda browser, base, args, report:
+                    case(browser, args.server, base, args, report), folder)
 
 
 if __name__ == "__main__":

@@ -16,9 +16,11 @@ MiniBrowser on a virtual display (webkit.py). No driver binary or test framework
 Points are page (CSS) pixels from the viewport's top left. `js` evaluates an expression in the
 page and returns its value as JSON gives it (a promise is awaited). What an engine cannot do is
 named in `offers`: "pixel ratio" and "mobile" (set_viewport's emulation), "console" (the
-browser's own console lines), "requests" (the URLs the page asked for), "offline" (cutting the
-page off the network from the browser's side). Asking for one an engine does not offer raises
-NotOffered. start() raises Unavailable, with the reason, when the engine cannot run here.
+browser's own console lines), "requests" (the URLs the page asked for and the requests that
+failed), "offline" (cutting the page off the network from the browser's side), "throttle" (a
+slow link: set_network), "manifest" (the browser's own reading of the page's web app manifest).
+Asking for one an engine does not offer raises NotOffered. start() raises Unavailable, with the
+reason, when the engine cannot run here.
 
 Every process a backend starts runs in its own process group and is stopped by its id in
 close(), whatever happened.
@@ -53,6 +55,7 @@ class Driver:
     def __init__(self):
         self.console = []   # the browser's console lines, where offered
         self.requests = []  # the URLs the page asked for, where offered
+        self.failed = []    # "404 URL" or "error URL" for each request that failed, where offered
 
     # ---- what every backend provides ----
 
@@ -84,8 +87,29 @@ class Driver:
     def set_viewport(self, width, height, ratio=1, mobile=False):
         raise NotImplementedError
 
+    def reload(self):
+        self.navigate(self.js("location.href"))
+
     def set_offline(self, offline):
-        raise NotOffered(f"{self.name} cannot cut the page off the network")
+        raise NotOffered(f"{self.name} cannot cut the page off the network through its protocol")
+
+    def set_network(self, bytes_per_second, latency_ms):
+        """A link of that speed and latency (None: as fast as the machine)."""
+        raise NotOffered(f"{self.name} cannot emulate a slow link through its protocol")
+
+    def every_load_first(self):
+        """From now on every load is a first visit: no HTTP cache, no service worker."""
+        raise NotOffered(f"{self.name} cannot keep its cache and service workers out of a load")
+
+    def app_manifest(self):
+        """The page's web app manifest as the browser itself reads it: (its JSON, its errors)."""
+        raise NotOffered(f"{self.name} does not tell how it reads a web app manifest")
+
+    def need(self, what, why=""):
+        """Raises NotOffered unless the engine offers `what`."""
+        if what not in self.offers:
+            raise NotOffered(f"{self.name} offers no {what} through its protocol"
+                             + (f", which {why}" if why else ""))
 
     def close(self):
         raise NotImplementedError
@@ -111,11 +135,14 @@ class Driver:
 
     def wait_for(self, what, expression, timeout=60):
         """Waits until `expression` is true in the page (errors count as not yet: the page's
-        script may not have run); returns its value."""
+        script may not have run, or the page is on its way out); returns its value."""
         end = time.time() + timeout
         guarded = f"(() => {{ try {{ return {expression}; }} catch (e) {{ return null; }} }})()"
         while time.time() < end:
-            value = self.js(guarded)
+            try:
+                value = self.js(guarded)
+            except Failure:
+                value = None  # the page is being replaced (a navigation, a reload)
             if value:
                 return value
             time.sleep(0.05)

@@ -20,7 +20,8 @@ from drivers import Driver, Failure, Unavailable, launch, log_tail, scratch_fold
 
 class Chromium(Driver):
     name = "chromium"
-    offers = frozenset({"pixel ratio", "mobile", "console", "requests", "offline"})
+    offers = frozenset({"pixel ratio", "mobile", "console", "requests", "offline", "throttle",
+                        "manifest"})
 
     @classmethod
     def start(cls, out, audio_needs_gesture=True, window=(450, 800), environment=None):
@@ -86,6 +87,13 @@ class Chromium(Driver):
                     self.console.append("exception: " + json.dumps(details)[:300])
                 elif method == "Network.requestWillBeSent":
                     self.requests.append(message["params"]["request"]["url"])
+                elif method == "Network.responseReceived":
+                    response = message["params"]["response"]
+                    if response["status"] >= 400:
+                        self.failed.append(f"{response['status']} {response['url']}")
+                elif method == "Network.loadingFailed" and not message["params"].get("canceled"):
+                    params = message["params"]
+                    self.failed.append(f"{params.get('errorText')} {params.get('type')}")
                 for listen in self.listeners:
                     listen(message)
                 if "id" in message:
@@ -176,9 +184,25 @@ class Chromium(Driver):
             self.call("Input.dispatchKeyEvent", type=kind, key=name, code=name,
                       windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
 
+    def reload(self):
+        self.call("Page.reload", ignoreCache=False)
+
     def set_offline(self, offline):
         self.call("Network.emulateNetworkConditions", offline=offline, latency=0,
                   downloadThroughput=-1, uploadThroughput=-1)
+
+    def set_network(self, bytes_per_second, latency_ms):
+        self.call("Network.emulateNetworkConditions", offline=False, latency=latency_ms or 0,
+                  downloadThroughput=bytes_per_second or -1,
+                  uploadThroughput=bytes_per_second or -1)
+
+    def every_load_first(self):
+        self.call("Network.setCacheDisabled", cacheDisabled=True)
+        self.call("Network.setBypassServiceWorker", bypass=True)
+
+    def app_manifest(self):
+        read = self.call("Page.getAppManifest")
+        return json.loads(read.get("data") or "{}"), read.get("errors") or []
 
     def close(self):
         try:

@@ -4,8 +4,10 @@ Firefox is started with --remote-debugging-port=0: it picks a free port on 127.0
 it into the profile (WebDriverBiDiServer.json). The driver opens a websocket there, starts a
 session (session.new) and drives the first tab: browsingContext.navigate, script.evaluate,
 input.performActions with a touch pointer, browsingContext.captureScreenshot and
-browsingContext.setViewport. Console lines and requests come as events (log.entryAdded,
-network.beforeRequestSent). No geckodriver is needed.
+browsingContext.setViewport, browsingContext.reload and emulation.setNetworkConditions (offline).
+Console lines and requests come as events (log.entryAdded, network.beforeRequestSent, and
+network.responseCompleted and network.fetchError for the failed ones). No geckodriver is
+needed.
 """
 
 import base64
@@ -46,7 +48,7 @@ class Firefox(Driver):
     name = "firefox"
     # browsingContext.setViewport takes a device pixel ratio, but the screenshots then show a
     # WebGL canvas at its CSS size in the corner of a picture twice as large: not offered.
-    offers = frozenset({"console", "requests"})
+    offers = frozenset({"console", "requests", "offline"})
 
     @classmethod
     def start(cls, out, window=(450, 800), environment=None):
@@ -100,7 +102,8 @@ class Firefox(Driver):
         if not contexts:
             raise Failure("firefox has no tab")
         self.context = contexts[0]["context"]
-        self.call("session.subscribe", events=["log.entryAdded", "network.beforeRequestSent"])
+        self.call("session.subscribe", events=["log.entryAdded", "network.beforeRequestSent",
+                                               "network.responseCompleted", "network.fetchError"])
 
     def _read(self):
         while True:
@@ -116,6 +119,12 @@ class Firefox(Driver):
                     self.console.append(f"{params.get('level', '')}: {params.get('text', '')}")
                 elif message["method"] == "network.beforeRequestSent":
                     self.requests.append(params["request"]["url"])
+                elif message["method"] == "network.responseCompleted":
+                    status = params.get("response", {}).get("status", 0)
+                    if status >= 400:
+                        self.failed.append(f"{status} {params['request']['url']}")
+                elif message["method"] == "network.fetchError":
+                    self.failed.append(f"{params.get('errorText')} {params['request']['url']}")
             elif "id" in message:
                 with self.cond:
                     self.replies[message["id"]] = message
@@ -148,6 +157,14 @@ class Firefox(Driver):
 
     def navigate(self, url):
         self.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
+
+    def reload(self):
+        self.call("browsingContext.reload", context=self.context, wait="complete")
+
+    def set_offline(self, offline):
+        conditions = {"type": "offline"} if offline else None
+        self.call("emulation.setNetworkConditions", networkConditions=conditions,
+                  contexts=[self.context])
 
     def js(self, expression):
         result = self.call("script.evaluate", expression=wrapped(expression),

@@ -4,7 +4,7 @@ MiniBrowser has no headless mode, so it runs on a virtual X display (Xvfb, a dis
 its own). WebKitWebDriver (Debian's webkit2gtk-driver) listens on a free port of 127.0.0.1; a
 session asks it to start MiniBrowser in automation mode. Commands are plain HTTP with JSON
 bodies: url, execute/sync (which awaits a returned promise), actions with a touch pointer,
-screenshot and window/rect. WebDriver has no console, request or offline commands.
+screenshot, refresh and window/rect. WebDriver has no console, request or offline commands.
 TINYVET_MINIBROWSER names another MiniBrowser than Debian's.
 """
 
@@ -144,6 +144,9 @@ class WebKit(Driver):
 
     def navigate(self, url):
         self.request("POST", "/url", {"url": url}, timeout=120)
+
+    def reload(self):
+        self.request("POST", "/refresh", timeout=120)
 
     def js(self, expression):
         return value_of(self.request("POST", "/execute/sync", {
