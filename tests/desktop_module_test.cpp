@@ -2,10 +2,7 @@
 // library at all, a window or screenshots load the module from where the program stands (a build
 // folder, /usr/games beside /usr/lib/games/tinyvet, or another prefix's bin beside lib/tinyvet),
 // and a module that is missing or broken is one line and a failing exit, never a crash.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,75 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.hpp"
 #include "support/temp_folder.hpp"
 
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-    size_t errLines() const {
-        size_t n = 0;
-        for (char c : err) n += c == '\n';
-        return n;
-    }
-    bool loaded(const std::string& library) const {
-        return err.find("file=" + library) != std::string::npos ||
-               err.find("/" + library) != std::string::npos;
-    }
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs `program` with `args`; `env` adds to the environment or, with an empty value, removes.
-ProgramRun runProgram(const fs::path& program, const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env = {}) {
-    const test::TempFolder dir("module-run");
-    const std::string outPath = (dir / "out").string(), errPath = (dir / "err").string();
-    std::vector<std::string> argStore{program.string()};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!env.count(entry.substr(0, entry.find('=')))) envStore.push_back(entry);
-    }
-    for (const auto& [name, value] : env)
-        if (!value.empty()) envStore.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ProgramRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    return run;
-}
+using test::ProgramRun;
+using test::readFile;
+using test::runProgram;
 
 // A window that needs no display and no sound card, and the game's quiet log. Every symbol is
 // bound as the module loads (the program binds them when first called), so one that the
