@@ -20,6 +20,7 @@ import time
 
 from PIL import Image
 
+from drivers.actions import W3CActions
 from drivers import (Driver, Failure, Unavailable, launch, log_tail, scratch_folder, stop,
                      value_of, wrapped)
 from drivers.websocket import WebSocket, WebSocketError
@@ -41,10 +42,9 @@ PREFERENCES = {
     "privacy.reduceTimerPrecision": False,
 }
 
-KEYS = {"Escape": "\ue00c", "Backspace": "\ue003", "Enter": "\ue007", "F11": "\ue03b"}
 
 
-class Firefox(Driver):
+class Firefox(W3CActions, Driver):
     name = "firefox"
     # browsingContext.setViewport takes a device pixel ratio, but the screenshots then show a
     # WebGL canvas at its CSS size in the corner of a picture twice as large: not offered.
@@ -179,46 +179,8 @@ class Firefox(Driver):
         data = self.call("browsingContext.captureScreenshot", context=self.context)["data"]
         return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
 
-    def _pointer(self, kind, actions):
-        self.call("input.performActions", context=self.context, actions=[
-            {"type": "pointer", "id": kind, "parameters": {"pointerType": kind},
-             "actions": actions}])
-
-    @staticmethod
-    def _to(x, y, duration=0):
-        return {"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport",
-                "duration": int(duration)}
-
-    def touch_down(self, x, y):
-        self._pointer("touch", [self._to(x, y), {"type": "pointerDown", "button": 0}])
-
-    def touch_move(self, x, y):
-        self._pointer("touch", [self._to(x, y)])
-
-    def touch_up(self):
-        self._pointer("touch", [{"type": "pointerUp", "button": 0}])
-
-    def stroke(self, points):
-        """The whole stroke in one message: Firefox keeps its pace."""
-        (start, x, y), rest = points[0], points[1:]
-        actions = [self._to(x, y), {"type": "pointerDown", "button": 0}]
-        last = start
-        for at, x, y in rest:
-            actions.append(self._to(x, y, duration=max(0, (at - last) * 1000)))
-            last = at
-        actions.append({"type": "pointerUp", "button": 0})
-        self._pointer("touch", actions)
-
-    def click(self, at):
-        self._pointer("mouse", [self._to(*at), {"type": "pointerDown", "button": 0},
-                                {"type": "pause", "duration": 50},
-                                {"type": "pointerUp", "button": 0}])
-
-    def key(self, name, code):
-        value = KEYS.get(name, name)
-        self.call("input.performActions", context=self.context, actions=[
-            {"type": "key", "id": "keyboard",
-             "actions": [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]}])
+    def _perform(self, actions):
+        self.call("input.performActions", context=self.context, actions=actions)
 
     def close(self):
         if self.ws and not self.ws.closed:

@@ -20,11 +20,11 @@ import urllib.request
 
 from PIL import Image
 
+from drivers.actions import W3CActions
 from drivers import (Driver, Failure, Unavailable, launch, log_tail, scratch_folder, stop,
                      value_of, wrapped)
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
-KEYS = {"Escape": "\ue00c", "Backspace": "\ue003", "Enter": "\ue007", "F11": "\ue03b"}
 
 
 def free_port():
@@ -55,7 +55,7 @@ def start_display(log_path):
     return proc, ":" + number.strip().decode()
 
 
-class WebKit(Driver):
+class WebKit(W3CActions, Driver):
     name = "webkit"
     offers = frozenset()
 
@@ -156,45 +156,8 @@ class WebKit(Driver):
         data = self.request("GET", "/screenshot")
         return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
 
-    def _pointer(self, kind, actions):
-        self.request("POST", "/actions", {"actions": [
-            {"type": "pointer", "id": kind, "parameters": {"pointerType": kind},
-             "actions": actions}]})
-
-    @staticmethod
-    def _to(x, y, duration=0):
-        return {"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport",
-                "duration": int(duration)}
-
-    def touch_down(self, x, y):
-        self._pointer("touch", [self._to(x, y), {"type": "pointerDown", "button": 0}])
-
-    def touch_move(self, x, y):
-        self._pointer("touch", [self._to(x, y)])
-
-    def touch_up(self):
-        self._pointer("touch", [{"type": "pointerUp", "button": 0}])
-
-    def stroke(self, points):
-        (start, x, y), rest = points[0], points[1:]
-        actions = [self._to(x, y), {"type": "pointerDown", "button": 0}]
-        last = start
-        for at, x, y in rest:
-            actions.append(self._to(x, y, duration=max(0, (at - last) * 1000)))
-            last = at
-        actions.append({"type": "pointerUp", "button": 0})
-        self._pointer("touch", actions)
-
-    def click(self, at):
-        self._pointer("mouse", [self._to(*at), {"type": "pointerDown", "button": 0},
-                                {"type": "pause", "duration": 50},
-                                {"type": "pointerUp", "button": 0}])
-
-    def key(self, name, code):
-        value = KEYS.get(name, name)
-        self.request("POST", "/actions", {"actions": [
-            {"type": "key", "id": "keyboard",
-             "actions": [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]}]})
+    def _perform(self, actions):
+        self.request("POST", "/actions", {"actions": actions})
 
     def close(self):
         if self.session:
