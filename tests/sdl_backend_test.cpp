@@ -1804,9 +1804,11 @@ TEST_F(SdlBackend, TheSoundDeviceWorkerStartsOnlyOnceSdlsSharedStateIsSettled) {
 
 TEST_F(SdlBackend, ThePictureWorkersStartOnlyOnceSdlsSharedStateIsSettled) {
     useFixtures();
-    engine::sdl::PictureDecoder decoder;
-    decoder.request("red.png");
-    EXPECT_TRUE(engine::sdl::sdlPreparedForThreads());
+    {
+        engine::sdl::PictureDecoder decoder;
+        decoder.request("red.png");
+        EXPECT_TRUE(engine::sdl::sdlPreparedForThreads());
+    }  // its workers are done with the folder before it changes
     engine::setAssetRoot(".");
 }
 
