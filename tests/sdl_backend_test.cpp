@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "engine/sdl/offscreen_canvas.hpp"
 #include "engine/sdl/picture_decoder.hpp"
 #include "engine/sdl/scene_renderer.hpp"
+#include "engine/sdl/sdl_threads.hpp"
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sdl/touch_input.hpp"
 #include "engine/sprite.hpp"
@@ -1742,6 +1745,113 @@ TEST_F(SdlBackend, AudioOpenedOnItsOwnThreadKeepsWhatTheGameAskedForMeanwhile) {
     EXPECT_FALSE(audio->isSounding(loop));
     audio.reset();
     engine::setAssetRoot(".");
+}
+
+// Holds the sound device's worker at one stage of its opening until the test lets it go, so the
+// game's calls can be put before, between or after the steps of the opening.
+class OpenerGate {
+  public:
+    using Stage = engine::sdl::DeferredMixerAudio::Stage;
+    explicit OpenerGate(Stage at) : at_(at) {}
+    ~OpenerGate() { release(); }
+    std::function<void(Stage)> hook() {
+        return [this](Stage stage) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (stage == Stage::BeforeOpen) preparedAtStart_ = engine::sdl::sdlPreparedForThreads();
+            if (stage != at_) return;
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        };
+    }
+    void waitUntilHeld() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool preparedAtStart() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return preparedAtStart_;
+    }
+
+  private:
+    Stage at_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false, released_ = false, preparedAtStart_ = false;
+};
+
+void waitUntilSettled(const engine::sdl::DeferredMixerAudio& audio) {
+    while (!audio.settled()) SDL_Delay(1);
+}
+
+// Another thread working out SDL's shared lazy state (its CPU-feature cache) at the moment the
+// worker builds its first audio conversion made the title music fail to load; the worker may only
+// start once that state is settled.
+TEST_F(SdlBackend, TheSoundDeviceWorkerStartsOnlyOnceSdlsSharedStateIsSettled) {
+    test::Harness harness;
+    OpenerGate gate(OpenerGate::Stage::BeforeOpen);
+    auto audio = engine::sdl::DeferredMixerAudio::start(false, gate.hook());
+    gate.waitUntilHeld();
+    EXPECT_TRUE(gate.preparedAtStart());
+    gate.release();
+    audio.reset();
+}
+
+TEST_F(SdlBackend, ThePictureWorkersStartOnlyOnceSdlsSharedStateIsSettled) {
+    useFixtures();
+    {
+        engine::sdl::PictureDecoder decoder;
+        decoder.request("red.png");
+        EXPECT_TRUE(engine::sdl::sdlPreparedForThreads());
+    }  // its workers are done with the folder before it changes
+    engine::setAssetRoot(".");
+}
+
+// The title music plays, measured and without a fault line, wherever the game's first calls fall
+// in the opening of the device: before the worker touches it, while it is open but not yet handed
+// over, or after.
+TEST_F(SdlBackend, TheTitleMusicPlaysWhereverTheGamesFirstCallsFallInTheDevicesOpening) {
+    enum class When { BeforeOpen, OpenNotHandedOver, AfterHandOver };
+    const struct {
+        const char* name;
+        When when;
+    } cases[] = {
+        {"before the worker touches the device", When::BeforeOpen},
+        {"while the device is open but not handed over", When::OpenNotHandedOver},
+        {"after the device is handed over", When::AfterHandOver},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Harness harness;  // the game's own assets
+        engine::forgetAssetFaults();
+        OpenerGate gate(c.when == When::OpenNotHandedOver ? OpenerGate::Stage::Opened
+                                                          : OpenerGate::Stage::BeforeOpen);
+        auto audio = engine::sdl::DeferredMixerAudio::start(false, gate.hook());
+        auto firstCalls = [&] {
+            audio->setEffectsVolume(0.5f);
+            audio->playBackgroundMusic("news_intro.mp3", true);
+            audio->playEffect("Button Tap.wav", false, 1, 0, 1);
+        };
+        gate.waitUntilHeld();
+        if (c.when != When::AfterHandOver) firstCalls();
+        gate.release();
+        waitUntilSettled(*audio);
+        if (c.when == When::AfterHandOver) firstCalls();
+        engine::sdl::MixerAudio* mixer = audio->mixer();
+        if (!mixer) GTEST_SKIP() << "no audio device opens here, not even SDL's dummy one";
+        EXPECT_TRUE(Mix_PlayingMusic());
+        EXPECT_FALSE(Mix_PausedMusic());
+        EXPECT_EQ(mixer->musicFile(), "news_intro.mp3");
+        EXPECT_GT(mixer->fileVolume("news_intro.mp3"), 0) << "the track was loaded and measured";
+        EXPECT_EQ(mixer->effectsVolume(), 0.5f);
+        EXPECT_TRUE(engine::assetFaults().empty()) << engine::assetFaults().front();
+        audio.reset();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/log.hpp"
 #include "engine/pictures.hpp"
 #include "engine/sdl/hushed_stderr.hpp"
+#include "engine/sdl/sdl_threads.hpp"
 
 namespace engine::sdl {
 namespace {
@@ -318,11 +319,16 @@ int MixerAudio::channelOf(EffectId id) const {
 
 // ---- the device opened on a worker thread ---------------------------------------------------
 
-std::unique_ptr<DeferredMixerAudio> DeferredMixerAudio::start(bool showDriverNoise) {
+std::unique_ptr<DeferredMixerAudio> DeferredMixerAudio::start(bool showDriverNoise,
+                                                              std::function<void(Stage)> atStage) {
+    prepareSdlForThreads();
     std::unique_ptr<DeferredMixerAudio> audio(new DeferredMixerAudio());
     DeferredMixerAudio* self = audio.get();
-    self->opener_ = std::thread([self, showDriverNoise] {
-        self->opened(MixerAudio::open(showDriverNoise));
+    self->opener_ = std::thread([self, showDriverNoise, atStage = std::move(atStage)] {
+        if (atStage) atStage(Stage::BeforeOpen);
+        std::unique_ptr<MixerAudio> mixer = MixerAudio::open(showDriverNoise);
+        if (atStage) atStage(Stage::Opened);
+        self->opened(std::move(mixer));
         SDL_TLSCleanup();  // SDL's per-thread state for this thread
     });
     return audio;

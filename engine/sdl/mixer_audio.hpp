@@ -27,6 +27,7 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -113,15 +114,24 @@ class MixerAudio final : public Audio {
 // effects asked for meanwhile are not heard (their ids are valid and stopping them does
 // nothing). Once open, every call goes straight to the MixerAudio. If the device will not open,
 // the game stays silent, with the one notice line MixerAudio::open() writes. (While the drivers
-// are hushed, the engine's own log lines still reach stderr; see HushedStderr.)
+// are hushed, the engine's own log lines still reach stderr; see HushedStderr.) start() settles
+// SDL's shared lazy state first (prepareSdlForThreads), so the worker's first audio conversion
+// never meets another thread's first use of SDL.
 //
 //   engine::setAudio(engine::sdl::DeferredMixerAudio::start());
 //
 // It owns the worker (joined before it dies) and the MixerAudio once there is one.
 class DeferredMixerAudio final : public Audio {
   public:
-    // `showDriverNoise` as for MixerAudio::open().
-    static std::unique_ptr<DeferredMixerAudio> start(bool showDriverNoise = false);
+    // Where the worker stands when it calls the `atStage` given to start(), on its own thread.
+    enum class Stage {
+        BeforeOpen,  // it has not touched the device yet
+        Opened,      // the device is open (or would not open); the game's calls are still kept
+    };
+    // `showDriverNoise` as for MixerAudio::open(). `atStage`, if given, is called at each stage;
+    // tests hold the worker there to put the game's calls before, between or after them.
+    static std::unique_ptr<DeferredMixerAudio> start(bool showDriverNoise = false,
+                                                     std::function<void(Stage)> atStage = {});
     ~DeferredMixerAudio() override;
     DeferredMixerAudio(const DeferredMixerAudio&) = delete;
     DeferredMixerAudio& operator=(const DeferredMixerAudio&) = delete;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/pictures.hpp"
+#include "engine/sdl/sdl_threads.hpp"
 
 namespace engine::sdl {
 namespace {
@@ -40,6 +41,7 @@ void PictureDecoder::request(const std::string& name) {
         if (stopping_ || jobs_.count(name)) return;
         jobs_.emplace(name, Job{});
         queue_.push_back(name);
+        if (workers_.empty()) prepareSdlForThreads();
         while (workers_.size() < size_t(kWorkers))
             workers_.emplace_back([this] {
                 work();

@@ -4,8 +4,8 @@
 // with SDL_image and works out whether every pixel is fully opaque. take(name) hands the result
 // over, waiting for it if the worker is on it, decoding it at once on the calling thread if it is
 // still queued, and returning false if it was never asked for. takeAny() hands over any finished
-// one (to upload ahead of drawing). Two workers start with the first request and stop when the
-// decoder dies; results nobody took are freed then.
+// one (to upload ahead of drawing). Two workers start with the first request (after
+// prepareSdlForThreads) and stop when the decoder dies; results nobody took are freed then.
 //
 //   engine::sdl::PictureDecoder decoder;
 //   decoder.request("L1_bg.png");
