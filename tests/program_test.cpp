@@ -20,7 +20,6 @@
 #include "support/program_run.hpp"
 #include "support/temp_folder.hpp"
 
-
 namespace {
 
 namespace fs = std::filesystem;
