@@ -18,8 +18,9 @@ TINYVET_PACKAGES=(
   # the browser tests in Firefox (headless, WebDriver BiDi) and WebKit (MiniBrowser under Xvfb,
   # WebKitWebDriver, Mesa for WebGL), each with a private sound server
   firefox-esr webkit2gtk-driver libgl1-mesa-dri pulseaudio
-  # tools/measure: a display to run the window on, SDL's testsprite2 to compare with, GNU time
-  xvfb libsdl2-tests time
+  # tools/measure: a display to run the window on, SDL's testsprite2 to compare with, GNU time,
+  # hyperfine for the start-up times
+  xvfb libsdl2-tests time hyperfine
   # the sound-device test: a private sound server and its recorder
   pulseaudio pulseaudio-utils
   # the clang sanitizer preset and the fuzzers
