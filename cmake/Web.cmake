@@ -93,6 +93,11 @@ if(TINYVET_BUILD_TESTS)
   endforeach()
   set_tests_properties(${browser_tests} PROPERTIES LABELS browser TIMEOUT 600
     SKIP_RETURN_CODE 77)
+  # Level 1 played from the session plan taps the crawling lice where their loops pass, at the
+  # game's own pace; three browsers drawing in software at once on a busy machine stall a page
+  # long enough to miss one. These plays take turns.
+  set_tests_properties(browser.chromium.level1_by_touch browser.firefox.level1_by_touch
+    browser.webkit.level1_by_touch browser.autoplay_level1 PROPERTIES RESOURCE_LOCK browser_play)
   # The page as an app (offline, updates, screens, download, console): tests/web_page.cmake.
   include(${CMAKE_SOURCE_DIR}/tests/web_page.cmake)
 endif()
