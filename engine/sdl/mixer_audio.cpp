@@ -42,16 +42,17 @@ bool openDevice(bool showDriverNoise) {
     return true;
 }
 
-struct Spec {
+// The rate, sample format and channels the sound device was opened with.
+struct DeviceFormat {
     int rate = 44100;
     Uint16 format = 0;
     int channels = 0;
 };
 
-Spec openedSpec() {
-    Spec spec;
-    if (Mix_QuerySpec(&spec.rate, &spec.format, &spec.channels) == 0) spec = {};
-    return spec;
+DeviceFormat openedFormat() {
+    DeviceFormat device;
+    if (Mix_QuerySpec(&device.rate, &device.format, &device.channels) == 0) device = {};
+    return device;
 }
 
 unsigned long long frameNow() {
@@ -72,14 +73,14 @@ double blockPower(const Sample* samples, size_t count, double scale) {
 // A sound's level in dB of RMS against full scale: the mean power of its 100 ms blocks that
 // sound at all (above -60 dB), so the silence around a short effect does not count. NaN when
 // the format is not one the mixer opens with or nothing sounds.
-double soundLevelDb(const Uint8* data, size_t bytes, const Spec& spec) {
-    if (spec.channels <= 0 || spec.rate <= 0) return NAN;
-    const bool s16 = spec.format == AUDIO_S16SYS;
-    const bool f32 = spec.format == AUDIO_F32SYS;
+double soundLevelDb(const Uint8* data, size_t bytes, const DeviceFormat& device) {
+    if (device.channels <= 0 || device.rate <= 0) return NAN;
+    const bool s16 = device.format == AUDIO_S16SYS;
+    const bool f32 = device.format == AUDIO_F32SYS;
     if (!s16 && !f32) return NAN;
     const size_t width = s16 ? 2 : 4;
     const size_t count = bytes / width;
-    const size_t block = size_t(spec.rate / 10) * size_t(spec.channels);
+    const size_t block = size_t(device.rate / 10) * size_t(device.channels);
     constexpr double kGate = 1e-6;  // -60 dB
     double sum = 0;
     size_t blocks = 0;
@@ -111,13 +112,13 @@ std::unique_ptr<MixerAudio> MixerAudio::open(bool showDriverNoise) {
     return std::unique_ptr<MixerAudio>(new MixerAudio());
 }
 
-MixerAudio::MixerAudio() : limiter_(openedSpec().rate) {
+MixerAudio::MixerAudio() : limiter_(openedFormat().rate) {
     const int channels = Mix_AllocateChannels(kFirstChannels);
     generation_.assign(size_t(channels), 0);
     gain_.assign(size_t(channels), 1.0f);
-    const Spec spec = openedSpec();
-    format_ = spec.format;
-    channels_ = spec.channels;
+    const DeviceFormat device = openedFormat();
+    format_ = device.format;
+    channels_ = device.channels;
     if (format_ == AUDIO_S16SYS || format_ == AUDIO_F32SYS)
         Mix_SetPostMix(&MixerAudio::limit, this);
     else
@@ -148,7 +149,7 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file, const std::string** key) {
             assetFault("sound", file, std::string(Mix_GetError()) + "; it stays silent");
         } else {
             const int volume =
-                volumeFor(soundLevelDb(sound->abuf, sound->alen, openedSpec()), kEffectsLevelDb);
+                volumeFor(soundLevelDb(sound->abuf, sound->alen, openedFormat()), kEffectsLevelDb);
             Mix_VolumeChunk(sound, volume);
             fileVolumes_[file] = volume;
         }
@@ -169,7 +170,7 @@ const MixerAudio::Track& MixerAudio::music(const std::string& file) {
     } else if (Mix_Chunk* whole = Mix_LoadWAV(path.c_str())) {
         // The track streams as it plays; its level is measured once on a decoded copy.
         track.volume =
-            volumeFor(soundLevelDb(whole->abuf, whole->alen, openedSpec()), kMusicLevelDb);
+            volumeFor(soundLevelDb(whole->abuf, whole->alen, openedFormat()), kMusicLevelDb);
         Mix_FreeChunk(whole);
         fileVolumes_[file] = track.volume;
     }
@@ -247,10 +248,10 @@ EffectId MixerAudio::playEffect(const std::string& file, bool loop, float /*pitc
                    Uint8(255 * (1 + std::min(0.0f, p))));
     if (plays_.size() > generation_.size() * 4) forgetFinished();
     plays_[id] = {channel, generation, key, loop};
-    const Spec spec = openedSpec();
-    const double seconds = spec.channels > 0
-                               ? double(sound->alen) / (double(spec.rate) * spec.channels *
-                                                        (SDL_AUDIO_BITSIZE(spec.format) / 8))
+    const DeviceFormat device = openedFormat();
+    const double seconds = device.channels > 0
+                               ? double(sound->alen) / (double(device.rate) * device.channels *
+                                                        (SDL_AUDIO_BITSIZE(device.format) / 8))
                                : 0.0;
     if (loop)
         log("audio: frame %llu: loop \"%s\" starts (id %u)", frameNow(), file.c_str(), id);
