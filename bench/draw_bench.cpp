@@ -369,6 +369,7 @@ std::unique_ptr<LevelFrame> makeCanvas(int w, int h, bool prescaled) {
         f->renderer, engine::sdl::pictureScaleForView(), false);
     if (prescaled) f->textures->setPrescale(engine::director().view()->scale());
     f->scene = std::make_unique<engine::sdl::SceneRenderer>(f->renderer, *f->textures);
+    f->scene->setOutputSurface(f->surface);
     f->scene->drawFrame();
     return f;
 }

@@ -24,6 +24,7 @@ OffscreenCanvas::OffscreenCanvas(Size framePx) {
     }
     textures_ = std::make_unique<TextureCache>(renderer_, pictureScaleForView());
     scene_ = std::make_unique<SceneRenderer>(renderer_, *textures_);
+    scene_->setOutputSurface(surface_);
 }
 
 OffscreenCanvas::~OffscreenCanvas() {

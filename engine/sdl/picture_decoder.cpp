@@ -178,7 +178,48 @@ DecodedPicture PictureDecoder::decode(const std::string& name, float scale) {
         }
     }
     out.surface = resized(out.surface, scale);
+    if (!out.opaque && !out.uniform) out.core = opaqueCore(out.surface);
     return out;
+}
+
+SDL_Rect PictureDecoder::opaqueCore(SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface ? surface->format : nullptr;
+    if (!f || f->BytesPerPixel != 4 || f->Amask == 0 || SDL_HasColorKey(surface)) return {};
+    const int w = surface->w, h = surface->h;
+    if (w <= 0 || h <= 0) return {};
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const auto* pixels = static_cast<const Uint8*>(surface->pixels);
+    const Uint32 amask = f->Amask;
+    auto solid = [&](int x, int y) {
+        return (reinterpret_cast<const Uint32*>(pixels + size_t(y) * size_t(surface->pitch))[x] &
+                amask) == amask;
+    };
+    // A run along the middle row (across) or column (down), then widened the other way.
+    auto grow = [&](bool across) {
+        SDL_Rect r{w / 2, h / 2, 1, 1};
+        if (!solid(r.x, r.y)) return SDL_Rect{};
+        auto inside = [&](int along, int side) {
+            return across ? solid(along, side) : solid(side, along);
+        };
+        const int length = across ? w : h, breadth = across ? h : w;
+        int a0 = across ? r.x : r.y, a1 = a0 + 1;
+        const int mid = across ? r.y : r.x;
+        while (a0 > 0 && inside(a0 - 1, mid)) --a0;
+        while (a1 < length && inside(a1, mid)) ++a1;
+        auto whole = [&](int side) {
+            for (int a = a0; a < a1; ++a)
+                if (!inside(a, side)) return false;
+            return true;
+        };
+        int b0 = mid, b1 = mid + 1;
+        while (b0 > 0 && whole(b0 - 1)) --b0;
+        while (b1 < breadth && whole(b1)) ++b1;
+        return across ? SDL_Rect{a0, b0, a1 - a0, b1 - b0} : SDL_Rect{b0, a0, b1 - b0, a1 - a0};
+    };
+    const SDL_Rect rows = grow(true), columns = grow(false);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const SDL_Rect best = rows.w * rows.h >= columns.w * columns.h ? rows : columns;
+    return size_t(best.w) * size_t(best.h) * 4 >= size_t(w) * size_t(h) ? best : SDL_Rect{};
 }
 
 bool PictureDecoder::isOpaque(SDL_Surface* surface) {

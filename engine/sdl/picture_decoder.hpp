@@ -39,7 +39,11 @@ struct DecodedPicture {
     bool opaque = false;             // no pixel lets what is behind it show through
     bool uniform = false;            // every pixel is the same colour (a dimmer, a plain card)
     SDL_Color colour{};              // that colour, when uniform
-    std::string error;               // why not, when surface is null
+    // A rectangle of fully opaque pixels about the middle of a picture that is not opaque all
+    // over (a card with rounded corners): drawn at its own size, that part needs no blending.
+    // Empty when there is none worth the trouble.
+    SDL_Rect core{};
+    std::string error;  // why not, when surface is null
 };
 
 class PictureDecoder {
@@ -64,6 +68,11 @@ class PictureDecoder {
     static bool isUniform(SDL_Surface* surface, SDL_Color& colour);
     // Whether every pixel of the surface is fully opaque (no alpha channel, or all alpha 255).
     static bool isOpaque(SDL_Surface* surface);
+    // The opaque middle of a 32-bit surface with alpha (see DecodedPicture::core): the opaque
+    // run through the centre along the middle row, grown up and down while the rows stay
+    // opaque over it, or the same with the middle column, whichever is larger. Empty if that
+    // is under a quarter of the picture.
+    static SDL_Rect opaqueCore(SDL_Surface* surface);
     // False in a web page built without threads: request() does nothing there.
     static bool hasWorkers();
 

@@ -12,6 +12,7 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/colour_blend.hpp"
 #include "engine/sdl/mesh_warp.hpp"
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sprite.hpp"
@@ -249,10 +250,13 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
     SDL_FRect dst{cx - widthPx * 0.5f, cy - heightPx * 0.5f, widthPx, heightPx};
     const bool upright = std::fabs(angle) < 1e-3f;
     if (textures_.prescale() > 0 && upright) {
-        // A texture made at the size it is drawn: whole pixels, so it is copied, not scaled.
+        // A texture made at the size it is drawn: whole pixels, so it is copied, not scaled. Its
+        // size is the drawn one rounded, so half a pixel off (62.5 made as 63) is still it.
         int tw = 0, th = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-        if (std::fabs(widthPx - float(tw)) < 0.5f && std::fabs(heightPx - float(th)) < 0.5f)
+        constexpr float kRounded = 0.5f + 1e-3f;
+        if (std::fabs(widthPx - float(tw)) <= kRounded &&
+            std::fabs(heightPx - float(th)) <= kRounded)
             dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
     }
     // A picture of one colour (a dimmer behind a popup) drawn upright is that colour filled in:
@@ -260,17 +264,84 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
     if (SDL_Color c; upright && textures_.uniformColour(texture, c)) {
         const Uint8 a = Uint8((unsigned(c.a) * alpha + 127) / 255);
         if (a == 0) return;
-        if (software_ && a < 255 && drawSolidStrips(c, a, dst)) return;
+        if (software_ && a < 255 && (blendSolidInPlace(c, a, dst) || drawSolidStrips(c, a, dst)))
+            return;
         SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, a);
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
+    SDL_SetTextureAlphaMod(texture, alpha);
+    if (SDL_Rect core; software_ && gridDepth_ == 0 && !opaque && upright && !mirrored &&
+                       alpha == 255 && textures_.opaqueCore(texture, core) &&
+                       copyAroundCore(texture, dst, core))
+        return;
     SDL_SetTextureBlendMode(
         texture, opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(texture, alpha);
     SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, double(angle), nullptr,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+// A picture copied at its own size whose middle is opaque: the middle is copied without blending
+// (the same pixels, several times cheaper on the software renderer) and only the frame around it
+// is blended. Only on the frame itself, whose own alpha nobody reads. False, having drawn nothing,
+// unless the picture lands on whole pixels at its own size.
+bool SceneRenderer::copyAroundCore(SDL_Texture* texture, const SDL_FRect& dst,
+                                   const SDL_Rect& core) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (dst.w != float(tw) || dst.h != float(th) || dst.x != std::floor(dst.x) ||
+        dst.y != std::floor(dst.y))
+        return false;
+    const int x = int(dst.x), y = int(dst.y);
+    auto copy = [&](const SDL_Rect& part) {
+        if (part.w <= 0 || part.h <= 0) return;
+        const SDL_Rect to{x + part.x, y + part.y, part.w, part.h};
+        SDL_RenderCopy(renderer_, texture, &part, &to);
+    };
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    copy(core);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int right = core.x + core.w, bottom = core.y + core.h;
+    copy({0, 0, tw, core.y});
+    copy({0, bottom, tw, th - bottom});
+    copy({0, core.y, core.x, core.h});
+    copy({right, core.y, tw - right, core.h});
+    return true;
+}
+
+// The pixels the software renderer draws into while no offscreen target is set: the window's
+// own surface, or the one it was made on (setOutputSurface). Null if neither is known.
+SDL_Surface* SceneRenderer::softwareOutput() const {
+    if (SDL_GetRenderTarget(renderer_)) return nullptr;
+    if (outputSurface_) return outputSurface_;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) return SDL_GetWindowSurface(window);
+    return nullptr;
+}
+
+// A see-through colour blended straight into the software renderer's pixels, with the sums SDL's
+// own blitter does for drawSolidStrips' copies (so the same pixels), several pixels at a time.
+// Only for 32-bit outputs with red, green and blue in the usual bytes; false for anything else.
+bool SceneRenderer::blendSolidInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& where) {
+    SDL_Surface* out = softwareOutput();
+    if (!out || !out->pixels || out->format->BytesPerPixel != 4 || out->format->Rmask != 0xff0000 ||
+        out->format->Gmask != 0xff00 || out->format->Bmask != 0xff)
+        return false;
+    SDL_Rect r = roundRect(where);
+    const SDL_Rect clip = roundRect(clip_), bounds{0, 0, out->w, out->h};
+    if (!SDL_IntersectRect(&r, &clip, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return true;
+    // What was asked for before has to be in the pixels first.
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+    const Uint32 s = (Uint32(colour.r) << 16) | (Uint32(colour.g) << 8) | colour.b;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                                size_t(y) * size_t(out->pitch)) +
+                      r.x;
+        blendColourRow(row, r.w, s, alpha);
+    }
+    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    return true;
 }
 
 // The software renderer fills a see-through rectangle a pixel at a time, but blends an opaque

@@ -67,6 +67,11 @@ class SceneRenderer {
     // scene that has just arrived (they are wanted first).
     void prepareLater(const Picture* picture);
 
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer draws into, so that
+    // it can blend a see-through colour there itself (a window's is found without this). It
+    // must outlive the renderer's use.
+    void setOutputSurface(SDL_Surface* surface) { outputSurface_ = surface; }
+
     // Where the frame lands in the output, in output pixels (valid after beginFrame).
     SDL_FRect frameRect() const { return frame_; }
     // Output pixels per design unit (valid after beginFrame).
@@ -139,6 +144,10 @@ class SceneRenderer {
     bool software_ = false;
     // A strip of one colour, opaque, that see-through rectangles of it are copied from.
     bool drawSolidStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
+    bool blendSolidInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
+    bool copyAroundCore(SDL_Texture* texture, const SDL_FRect& dst, const SDL_Rect& core);
+    SDL_Surface* softwareOutput() const;
+    SDL_Surface* outputSurface_ = nullptr;
     static constexpr int kStripRows = 64;
     Target strip_;
     SDL_Color stripColour_{};

@@ -130,6 +130,7 @@ TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* t
         // A remake replaces the texture drawn meanwhile.
         opaque_.erase(entry.texture);
         uniform_.erase(entry.texture);
+        cores_.erase(entry.texture);
         SDL_DestroyTexture(entry.texture);
         held_ -= entry.bytes;
         entry.bytes = 0;
@@ -146,6 +147,7 @@ TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* t
         if (linear_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         if (traits.opaque) opaque_.insert(texture);
         if (traits.uniform) uniform_[texture] = traits.colour;
+        if (traits.core.w > 0 && traits.core.h > 0) cores_[texture] = traits.core;
     } else {
         log("picture \"%s\" could not be decoded for drawing (%s); it is not drawn", name.c_str(),
             error);
@@ -169,7 +171,8 @@ bool TextureCache::beginStripes(const std::string& name, DecodedPicture& picture
         SDL_CreateTexture(renderer_, picture.surface->format->format, SDL_TEXTUREACCESS_STATIC,
                           picture.surface->w, picture.surface->h);
     if (!texture) return false;
-    partial_ = {name, picture.surface, picture.opaque, picture.uniform, picture.colour, texture, 0};
+    partial_ = {name,           picture.surface, picture.opaque, picture.uniform,
+                picture.colour, picture.core,    texture,        0};
     picture = {};
     hasPartial_ = true;
     return true;
@@ -202,6 +205,7 @@ TextureCache::Entry& TextureCache::finishStripes() {
         whole.opaque = p.opaque;
         whole.uniform = p.uniform;
         whole.colour = p.colour;
+        whole.core = p.core;
         return install(p.name, std::move(whole));
     }
     SDL_FreeSurface(p.surface);
@@ -209,6 +213,7 @@ TextureCache::Entry& TextureCache::finishStripes() {
     traits.opaque = p.opaque;
     traits.uniform = p.uniform;
     traits.colour = p.colour;
+    traits.core = p.core;
     return adopt(p.name, p.texture, traits, "");
 }
 
@@ -314,6 +319,7 @@ void TextureCache::trim() {
             p = p->second == entry ? byPicture_.erase(p) : std::next(p);
         opaque_.erase(entry->texture);
         uniform_.erase(entry->texture);
+        cores_.erase(entry->texture);
         SDL_DestroyTexture(entry->texture);
         held_ -= entry->bytes;
         byName_.erase(it);
@@ -324,6 +330,13 @@ bool TextureCache::uniformColour(const SDL_Texture* texture, SDL_Color& colour) 
     const auto it = uniform_.find(texture);
     if (it == uniform_.end()) return false;
     colour = it->second;
+    return true;
+}
+
+bool TextureCache::opaqueCore(const SDL_Texture* texture, SDL_Rect& core) const {
+    const auto it = cores_.find(texture);
+    if (it == cores_.end()) return false;
+    core = it->second;
     return true;
 }
 

@@ -23,7 +23,8 @@
 //
 // Opaque pictures: while decoding, the cache looks at the pixels themselves, and isOpaque() says
 // whether a texture has no pixel that lets anything show through (no alpha channel, or alpha 255
-// everywhere); such a texture may be drawn without blending at full opacity.
+// everywhere); such a texture may be drawn without blending at full opacity. Of one that is not,
+// opaqueCore() gives the opaque rectangle about its middle, which may be copied the same way.
 //
 // Ahead of drawing: with a PictureDecoder, prefetch() has a picture decoded on the decoder's
 // threads, uploadDecoded() turns what the decoder has finished into textures within a time
@@ -93,6 +94,9 @@ class TextureCache {
     // Whether every pixel of a texture from this cache is one colour, and which; such a picture
     // may be drawn upright as a filled rectangle.
     bool uniformColour(const SDL_Texture* texture, SDL_Color& colour) const;
+    // The fully opaque middle of a texture that has see-through pixels (DecodedPicture::core),
+    // in texture pixels; false if it has none.
+    bool opaqueCore(const SDL_Texture* texture, SDL_Rect& core) const;
 
     // Has the picture decoded ahead of its first drawing (with a decoder; else nothing). A
     // picture already here counts as drawn now, so it is kept.
@@ -141,6 +145,7 @@ class TextureCache {
         bool opaque = false;
         bool uniform = false;
         SDL_Color colour{};
+        SDL_Rect core{};
         SDL_Texture* texture = nullptr;
         int rowsDone = 0;
     };
@@ -168,6 +173,7 @@ class TextureCache {
     std::unordered_map<const Picture*, Entry*> byPicture_;
     std::unordered_set<const SDL_Texture*> opaque_;
     std::unordered_map<const SDL_Texture*, SDL_Color> uniform_;
+    std::unordered_map<const SDL_Texture*, SDL_Rect> cores_;
     std::vector<std::pair<uint64_t, const std::string*>> byAge_;  // reused by trim()
     size_t budget_;
     size_t held_ = 0;
