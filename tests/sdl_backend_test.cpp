@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -27,6 +28,7 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/colour_blend.hpp"
 #include "engine/sdl/desktop_host.hpp"
 #include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/frame_clock.hpp"
@@ -100,6 +102,18 @@ const std::string& fixtureFolder() {
         SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 0, 0, 255));
         IMG_SavePNG(rgb, (dir / "blue_rgb.png").c_str());
         SDL_FreeSurface(rgb);
+        // A card: an opaque red middle in a see-through blue frame, its corners clear.
+        SDL_Surface* card = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool edgeX = x < 4 || x >= 36, edgeY = y < 4 || y >= 36;
+                static_cast<Uint32*>(card->pixels)[y * (card->pitch / 4) + x] = edgeX && edgeY ? 0u
+                                                                                : edgeX || edgeY
+                                                                                    ? 0x602040ffu
+                                                                                    : 0xffff0000u;
+            }
+        IMG_SavePNG(card, (dir / "card.png").c_str());
+        SDL_FreeSurface(card);
         // A dimmer: every pixel black at alpha 140.
         SDL_Surface* dim = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_FillRect(dim, nullptr, SDL_MapRGBA(dim->format, 0, 0, 0, 140));
@@ -402,6 +416,42 @@ TEST_F(SdlDrawing, AOneColourSeeThroughPictureDarkensWhatIsUnderItAsThePictureWo
         EXPECT_EQ(under.b, 0);
         EXPECT_RGB(pixelAtDesign({400, 640}), kGreen);  // outside the dimmer
     }
+}
+
+// A card drawn at its own size has its opaque middle copied and only its frame blended: the
+// pixels must be exactly those of blending the whole picture over what is under it.
+TEST_F(SdlDrawing, ACardWithAnOpaqueMiddleLooksAsIfBlendedWhole) {
+    start();
+    sprite("green.png", {400, 500})->setScale(8.0f);
+    sprite("card.png", {400, 500}, 1)->setScale(2.0f);  // 40 x 40 pixels from (180, 242)
+    draw();
+    SDL_Rect core{};
+    EXPECT_TRUE(canvas.textures().opaqueCore(canvas.textures().get("card.png"), core));
+    EXPECT_EQ(core.x, 4);  // inside the frame
+    EXPECT_EQ(core.w, 32);
+    EXPECT_EQ(core.h, 32);
+
+    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(expected, nullptr, SDL_MapRGBA(expected->format, 0, 255, 0, 255));
+    SDL_Surface* card = IMG_Load((fs::path(fixtureFolder()) / "card.png").c_str());
+    ASSERT_TRUE(expected && card);
+    SDL_SetSurfaceBlendMode(card, SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(card, nullptr, expected, nullptr);
+    int differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            Uint8 r, g, b;
+            SDL_GetRGB(static_cast<Uint32*>(expected->pixels)[y * (expected->pitch / 4) + x],
+                       expected->format, &r, &g, &b);
+            const Rgb got = pixel(180 + x, 242 + y);
+            differing += got.r != r || got.g != g || got.b != b;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_RGB(pixel(180, 242), kGreen);  // a clear corner
+    EXPECT_RGB(pixel(200, 262), kRed);    // the middle
+    EXPECT_RGB(pixel(178, 262), kGreen);  // beside the card
+    SDL_FreeSurface(card);
+    SDL_FreeSurface(expected);
 }
 
 TEST_F(SdlDrawing, InvisibleNodesAndTheirChildrenDrawNothing) {
@@ -1285,6 +1335,108 @@ TEST(MeshWarp, ACellCoversItsPixelsWithoutGapsAndStretchesItsSource) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(out[size_t(y * 8 + x)], uint32_t((y / 2) * 4 + x / 2)) << x << "," << y;
+}
+
+// The dimmer behind a popup is blended straight into the frame: every pixel must come out as SDL's
+// own copy of an opaque picture of that colour at that opacity gives it, for rows of every
+// length the wide and narrow loops split up, over both 32-bit layouts a frame has.
+TEST(ColourBlend, LaysAColourOverPixelsAsSdlsCopyAtThatOpacityDoes) {
+    const unsigned alphas[] = {0, 1, 100, 127, 128, 140, 254, 255};
+    const int lengths[] = {1, 3, 4, 7, 8, 9, 31, 64};
+    const Uint32 colours[] = {0x000000, 0xffffff, 0x3a7fc2};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        for (const Uint32 colour : colours) {
+            for (const unsigned alpha : alphas) {
+                for (const int n : lengths) {
+                    SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << ", colour "
+                                                    << std::hex << colour << std::dec << ", alpha "
+                                                    << alpha << ", " << n << " pixels");
+                    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, format);
+                    SDL_Surface* paint =
+                        SDL_CreateRGBSurfaceWithFormat(0, n, 1, 32, SDL_PIXELFORMAT_RGB888);
+                    ASSERT_TRUE(expected && paint);
+                    std::vector<uint32_t> got(static_cast<size_t>(n));
+                    for (int x = 0; x < n; ++x)
+                        got[size_t(x)] = static_cast<Uint32*>(expected->pixels)[x] =
+                            next() | 0xff000000u;
+                    SDL_FillRect(paint, nullptr, colour);
+                    SDL_SetSurfaceBlendMode(paint, SDL_BLENDMODE_BLEND);
+                    SDL_SetSurfaceAlphaMod(paint, Uint8(alpha));
+                    ASSERT_EQ(SDL_BlitSurface(paint, nullptr, expected, nullptr), 0);
+                    engine::sdl::blendColourRow(got.data(), n, colour, alpha);
+                    for (int x = 0; x < n; ++x)
+                        EXPECT_EQ(got[size_t(x)] & 0xffffff,
+                                  static_cast<Uint32*>(expected->pixels)[x] & 0xffffff)
+                            << "pixel " << x;
+                    SDL_FreeSurface(paint);
+                    SDL_FreeSurface(expected);
+                }
+            }
+        }
+    }
+}
+
+// A card with see-through edges has its opaque middle copied without blending; which rectangle
+// that is decides how much is saved, and a wrong one would punch holes in the picture.
+TEST(PictureDecoderCore, FindsTheOpaqueMiddleOfAPictureOrNone) {
+    struct Case {
+        const char* what;
+        int w, h;
+        std::function<bool(int, int)> solid;  // which pixels are fully opaque
+        SDL_Rect core;
+    };
+    const Case cases[] = {
+        {"rounded corners: the larger way, the full height between the corner columns",
+         40,
+         30,
+         [](int x, int y) {
+             const bool cornerX = x < 5 || x >= 35, cornerY = y < 5 || y >= 25;
+             return !(cornerX && cornerY);
+         },
+         {5, 0, 30, 30}},
+        {"a tall pill: the full height between the round ends",
+         20,
+         60,
+         [](int x, int y) { return (y >= 6 && y < 54) || (x >= 6 && x < 14); },
+         {0, 6, 20, 48}},
+        {"a soft frame all round",
+         50,
+         40,
+         [](int x, int y) { return x >= 3 && x < 47 && y >= 2 && y < 38; },
+         {3, 2, 44, 36}},
+        {"a ring: its middle is see-through",
+         40,
+         40,
+         [](int x, int y) { return std::abs(x - 20) > 8 || std::abs(y - 20) > 8; },
+         {0, 0, 0, 0}},
+        {"a small dot: under a quarter of the picture",
+         40,
+         40,
+         [](int x, int y) { return std::abs(x - 20) < 8 && std::abs(y - 20) < 8; },
+         {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                    c.solid(x, y) ? 0xffcc3300u : 0x80cc3300u;
+        const SDL_Rect core = engine::sdl::PictureDecoder::opaqueCore(s);
+        EXPECT_EQ(core.x, c.core.x);
+        EXPECT_EQ(core.y, c.core.y);
+        EXPECT_EQ(core.w, c.core.w);
+        EXPECT_EQ(core.h, c.core.h);
+        for (int y = core.y; y < core.y + core.h; ++y)
+            for (int x = core.x; x < core.x + core.w; ++x)
+                ASSERT_TRUE(c.solid(x, y))
+                    << "the core holds a see-through pixel at " << x << "," << y;
+        SDL_FreeSurface(s);
+    }
+    EXPECT_EQ(engine::sdl::PictureDecoder::opaqueCore(nullptr).w, 0);
 }
 
 TEST(SdlFrameClock, HandsOutWholeStepsAndDropsAStall) {

@@ -70,6 +70,10 @@ bool hasAvx2() {
 void blendColourRow(uint32_t* pixels, int count, uint32_t rgb, unsigned alpha) {
     const uint32_t a = std::min(alpha, 255u);
     rgb &= 0xffffff;
+    if (a == 255) {  // opaque: SDL copies the colour as it is
+        std::fill(pixels, pixels + std::max(count, 0), rgb | 0xff000000u);
+        return;
+    }
     int x = 0;
 #if TINYVET_X86
     x = hasAvx2() ? blendEight(pixels, count, rgb, a) : 0;
