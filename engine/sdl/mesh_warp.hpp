@@ -31,4 +31,10 @@ struct MeshVertex {
 void warpMesh(const PixelBuffer& source, const PixelBuffer& destination, const MeshVertex* vertices,
               int vertexCount, const int* indices, int indexCount);
 
+// The same, with each source pixel laid over the destination's as SDL's software renderer blends
+// a picture with alpha (opaque ones replace it, clear ones leave it), so the mesh can be drawn
+// straight into a frame in one pass.
+void warpMeshOver(const PixelBuffer& source, const PixelBuffer& destination,
+                  const MeshVertex* vertices, int vertexCount, const int* indices, int indexCount);
+
 }  // namespace engine::sdl

@@ -319,14 +319,22 @@ SDL_Surface* SceneRenderer::softwareOutput() const {
     return nullptr;
 }
 
+// The software renderer's pixels, where they are 32-bit with red, green and blue in the usual
+// bytes (the layouts our own blending writes); else null.
+SDL_Surface* SceneRenderer::blendableOutput() const {
+    SDL_Surface* out = softwareOutput();
+    if (!out || !out->pixels || out->format->BytesPerPixel != 4 || out->format->Rmask != 0xff0000 ||
+        out->format->Gmask != 0xff00 || out->format->Bmask != 0xff)
+        return nullptr;
+    return out;
+}
+
 // A see-through colour blended straight into the software renderer's pixels, with the sums SDL's
 // own blitter does for drawSolidStrips' copies (so the same pixels), several pixels at a time.
 // Only for 32-bit outputs with red, green and blue in the usual bytes; false for anything else.
 bool SceneRenderer::blendSolidInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& where) {
-    SDL_Surface* out = softwareOutput();
-    if (!out || !out->pixels || out->format->BytesPerPixel != 4 || out->format->Rmask != 0xff0000 ||
-        out->format->Gmask != 0xff00 || out->format->Bmask != 0xff)
-        return false;
+    SDL_Surface* out = blendableOutput();
+    if (!out) return false;
     SDL_Rect r = roundRect(where);
     const SDL_Rect clip = roundRect(clip_), bounds{0, 0, out->w, out->h};
     if (!SDL_IntersectRect(&r, &clip, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return true;
@@ -623,15 +631,18 @@ void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
 }
 
 // The software renderer blends a textured triangle a pixel at a time, several times slower than
-// it copies. There the children's picture is read back and copied through the mesh on the CPU
-// into a picture with room for the wave's reach, which is then blended in one ordinary copy.
-// Which cells of the mesh, row by row, show nothing of the children's picture (every pixel of
-// the cell, and of a pixel's border around it, fully see-through).
-void SceneRenderer::markEmptyCells(int w, int h, float left, float top, int r0, int r1, int i0,
-                                   int i1, const WaveGrid& grid) {
+// it copies. There the children's picture is read back and copied through the mesh on the CPU:
+// straight into the frame where the renderer draws into plain pixels, else into a picture with
+// room for the wave's reach, which is then blended in ordinary copies.
+//
+// What each cell of the mesh, row by row, shows of the children's picture: nothing (every pixel
+// of the cell, and of a pixel's border around it, fully see-through), only opaque pixels, or some
+// of each.
+void SceneRenderer::markCells(int w, int h, float left, float top, int r0, int r1, int i0, int i1,
+                              const WaveGrid& grid) {
     const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
     const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
-    emptyCells_.clear();
+    cells_.clear();
     for (int r = r0; r < r1; ++r) {
         const int y0 = std::max(0, int(area_.y + area_.h * float(r) / float(rows) - top) - 1);
         const int y1 = std::min(h, int(area_.y + area_.h * float(r + 1) / float(rows) - top) + 2);
@@ -639,12 +650,12 @@ void SceneRenderer::markEmptyCells(int w, int h, float left, float top, int r0, 
             const int x0 = std::max(0, int(area_.x + area_.w * float(i) / float(cols) - left) - 1);
             const int x1 =
                 std::min(w, int(area_.x + area_.w * float(i + 1) / float(cols) - left) + 2);
-            bool empty = true;
-            for (int y = y0; y < y1 && empty; ++y) {
+            Uint32 any = 0, all = 0xff;
+            for (int y = y0; y < y1; ++y) {
                 const Uint32* row = drawnPixels_.data() + size_t(y) * size_t(w);
-                for (int x = x0; x < x1 && empty; ++x) empty = (row[x] >> 24) == 0;
+                for (int x = x0; x < x1; ++x) any |= row[x] >> 24, all &= row[x] >> 24;
             }
-            emptyCells_.push_back(empty ? 1 : 0);
+            cells_.push_back(any == 0 ? Cell::Empty : all == 0xff ? Cell::Opaque : Cell::Mixed);
         }
     }
 }
@@ -654,9 +665,6 @@ bool SceneRenderer::warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w,
     const int mx = int(std::ceil(std::fabs(grid.amplitude()) * 0.5f * unit_)) + 1;
     const int my = int(std::ceil(std::fabs(grid.amplitude()) * unit_)) + 1;
     const int ww = w + 2 * mx, wh = h + 2 * my;
-    SDL_Texture* warped =
-        offscreenTarget(warpTargets_, gridDepth_, ww, wh, SDL_TEXTUREACCESS_STREAMING);
-    if (!warped) return false;
 
     // Null `drawn`: the children's picture read back last time is still what they show.
     if (drawn) {
@@ -670,14 +678,47 @@ bool SceneRenderer::warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w,
         const SDL_Rect clip = roundRect(clip_);
         SDL_RenderSetClipRect(renderer_, &clip);
         if (!read) return false;
-        markEmptyCells(w, h, left, top, r0, r1, i0, i1, grid);
+        markCells(w, h, left, top, r0, r1, i0, i1, grid);
     }
-    // Cells with nothing in them would only copy see-through pixels over the cleared ones.
+    // Cells with nothing in them would only copy see-through pixels over the cleared ones; those
+    // with only opaque pixels may copy without looking at each pixel's alpha.
     warpIndices_.clear();
-    for (size_t cell = 0; cell < emptyCells_.size(); ++cell)
-        if (!emptyCells_[cell])
-            warpIndices_.insert(warpIndices_.end(), meshIndices_.begin() + long(cell * 6),
-                                meshIndices_.begin() + long(cell * 6 + 6));
+    opaqueIndices_.clear();
+    for (size_t cell = 0; cell < cells_.size(); ++cell) {
+        if (cells_[cell] == Cell::Empty) continue;
+        auto& into = cells_[cell] == Cell::Opaque ? opaqueIndices_ : warpIndices_;
+        into.insert(into.end(), meshIndices_.begin() + long(cell * 6),
+                    meshIndices_.begin() + long(cell * 6 + 6));
+    }
+
+    // Straight into the frame when it is the software renderer's own pixels: each pixel of the
+    // children's picture is laid over the frame's as the renderer would blend it, in one pass.
+    if (SDL_Surface* out = gridDepth_ == 0 && grid.opacity() == 255 ? blendableOutput() : nullptr) {
+        SDL_Rect clip = roundRect(clip_);
+        const SDL_Rect bounds{0, 0, out->w, out->h};
+        if (!SDL_IntersectRect(&clip, &bounds, &clip)) return true;
+        SDL_RenderFlush(renderer_);
+        if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+        meshVertices_.clear();
+        forEachMeshVertex(grid, left, top, r0, r1, i0, i1, [&](float x, float y, float u, float v) {
+            meshVertices_.push_back({x - float(clip.x), y - float(clip.y), u, v});
+        });
+        const int pitch = out->pitch / 4;
+        Uint32* corner =
+            static_cast<Uint32*>(out->pixels) + size_t(clip.y) * size_t(pitch) + size_t(clip.x);
+        const PixelBuffer from{drawnPixels_.data(), w, h, w}, to{corner, clip.w, clip.h, pitch};
+        warpMesh(from, to, meshVertices_.data(), int(meshVertices_.size()), opaqueIndices_.data(),
+                 int(opaqueIndices_.size()));
+        warpMeshOver(from, to, meshVertices_.data(), int(meshVertices_.size()), warpIndices_.data(),
+                     int(warpIndices_.size()));
+        if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+        return true;
+    }
+    // Otherwise every cell that shows something is copied into the picture blended afterwards.
+    warpIndices_.insert(warpIndices_.end(), opaqueIndices_.begin(), opaqueIndices_.end());
+    SDL_Texture* warped =
+        offscreenTarget(warpTargets_, gridDepth_, ww, wh, SDL_TEXTUREACCESS_STREAMING);
+    if (!warped) return false;
 
     // The picture is cleared and blended in bands, one per row of cells, each as wide as what
     // the cells of its row and the rows beside it (the wave moves less than a cell) can reach.
@@ -691,7 +732,7 @@ bool SceneRenderer::warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w,
         int first = across, last = -1;
         for (int rr = std::max(r0, r - 1); rr < std::min(r1, r + 2); ++rr)
             for (int i = 0; i < across; ++i)
-                if (!emptyCells_[size_t((rr - r0) * across + i)]) {
+                if (cells_[size_t((rr - r0) * across + i)] != Cell::Empty) {
                     first = std::min(first, i);
                     last = std::max(last, i);
                 }

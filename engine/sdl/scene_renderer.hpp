@@ -136,17 +136,21 @@ class SceneRenderer {
     std::vector<MeshVertex> meshVertices_;
     // The wave mesh's triangles (the children, drawn meanwhile, use indices_).
     std::vector<int> meshIndices_;
-    std::vector<int> warpIndices_;     // those of cells that show something (software)
-    std::vector<uint8_t> emptyCells_;  // per cell of the mesh drawn, row by row (software)
-    std::vector<SDL_Rect> bands_;      // the parts of the warped picture blended (software)
-    void markEmptyCells(int w, int h, float left, float top, int r0, int r1, int i0, int i1,
-                        const WaveGrid& grid);
+    // Those of cells that show something, and of those that show only opaque pixels (software).
+    std::vector<int> warpIndices_;
+    std::vector<int> opaqueIndices_;
+    enum class Cell : uint8_t { Empty, Mixed, Opaque };
+    std::vector<Cell> cells_;      // per cell of the mesh drawn, row by row (software)
+    std::vector<SDL_Rect> bands_;  // the parts of the warped picture blended (software)
+    void markCells(int w, int h, float left, float top, int r0, int r1, int i0, int i1,
+                   const WaveGrid& grid);
     bool software_ = false;
     // A strip of one colour, opaque, that see-through rectangles of it are copied from.
     bool drawSolidStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
     bool blendSolidInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
     bool copyAroundCore(SDL_Texture* texture, const SDL_FRect& dst, const SDL_Rect& core);
     SDL_Surface* softwareOutput() const;
+    SDL_Surface* blendableOutput() const;
     SDL_Surface* outputSurface_ = nullptr;
     static constexpr int kStripRows = 64;
     Target strip_;
