@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/sdl/cpu_features.hpp"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TINYVET_X86 1
@@ -58,11 +60,6 @@ __attribute__((target("avx2"))) int blendEight(uint32_t* pixels, int count, uint
     }
     return x;
 }
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 }  // namespace
@@ -76,7 +73,7 @@ void blendColourRow(uint32_t* pixels, int count, uint32_t rgb, unsigned alpha) {
     }
     int x = 0;
 #if TINYVET_X86
-    x = hasAvx2() ? blendEight(pixels, count, rgb, a) : 0;
+    x = cpuHasAvx2() ? blendEight(pixels, count, rgb, a) : 0;
     x += blendFour(pixels + x, count - x, rgb, a);
 #endif
     for (; x < count; ++x) pixels[x] = blendPixel(pixels[x], rgb, a);

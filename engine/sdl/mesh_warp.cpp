@@ -2,13 +2,98 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "engine/sdl/cpu_features.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TINYVET_X86 1
+#endif
 
 namespace engine::sdl {
 namespace {
 
+// A span of a triangle: n destination pixels from `out`, whose source positions start at (u, v)
+// and step by (du, dv), in 16.16 fixed point, all inside the source.
+struct Span {
+    const uint32_t* pixels;
+    int pitch;
+    uint32_t* out;
+    int n;
+    int32_t u, v, du, dv;
+    const ClearTiles* tiles;  // may be null
+};
+
+// Whether the source pixels at the positions k0..k1 of the span all lie in clear tiles.
+bool allClear(const Span& s, int k0, int k1) {
+    if (!s.tiles || !s.tiles->clear) return false;
+    const int32_t u0 = s.u + s.du * k0, u1 = s.u + s.du * k1;
+    const int32_t v0 = s.v + s.dv * k0, v1 = s.v + s.dv * k1;
+    constexpr int kShift = 16 + kClearTileShift;
+    const int tx0 = std::min(u0, u1) >> kShift, tx1 = std::max(u0, u1) >> kShift;
+    const int ty0 = std::min(v0, v1) >> kShift, ty1 = std::max(v0, v1) >> kShift;
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx)
+            if (!s.tiles->clear[size_t(ty) * size_t(s.tiles->columns) + size_t(tx)]) return false;
+    return true;
+}
+
+#if TINYVET_X86
+// Eight source positions of a span at a time, and the pixels there.
+struct EightPositions {
+    __m256i u, v, du, dv, pitch;
+};
+
+__attribute__((target("avx2"))) EightPositions startEight(const Span& s) {
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return {
+        _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(step, _mm256_set1_epi32(s.du))),
+        _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(step, _mm256_set1_epi32(s.dv))),
+        _mm256_set1_epi32(s.du * 8), _mm256_set1_epi32(s.dv * 8), _mm256_set1_epi32(s.pitch)};
+}
+
+// The lanes of the span's last, short group of eight that are in the span (all of a whole group).
+__attribute__((target("avx2"))) __m256i lanesIn(int left) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
+}
+
+// The source pixels of the next eight positions (zero in lanes outside the span).
+__attribute__((target("avx2"))) __m256i gatherEight(const Span& s, EightPositions& p, __m256i in) {
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(p.v, 16), p.pitch),
+                                        _mm256_srai_epi32(p.u, 16));
+    p.u = _mm256_add_epi32(p.u, p.du);
+    p.v = _mm256_add_epi32(p.v, p.dv);
+    const auto* pixels = reinterpret_cast<const int*>(s.pixels);
+    if (_mm256_movemask_epi8(in) == -1) return _mm256_i32gather_epi32(pixels, at, 4);
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), pixels, at, in, 4);
+}
+// Two pixels' worth of each 128-bit half, a channel to each 16-bit lane: s * m / 256 + d * (255 -
+// a) / 256, where m is a for the colours and 255 for the alpha.
+__attribute__((target("avx2"))) __m256i mixLanes(__m256i s, __m256i d, __m256i a,
+                                                 __m256i alphaLanes) {
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i mine = _mm256_mullo_epi16(s, _mm256_or_si256(a, alphaLanes));
+    return _mm256_add_epi16(_mm256_srli_epi16(mine, 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d, keep), 8));
+}
+#endif
+
 // A source pixel put in place of the destination one.
 struct Copy {
     static void put(uint32_t& d, uint32_t s) { d = s; }
+#if TINYVET_X86
+    // How many of the span's first pixels were done eight at a time (all of them).
+    __attribute__((target("avx2"))) static int eightAtATime(const Span& s) {
+        EightPositions p = startEight(s);
+        for (int x = 0; x < s.n; x += 8) {
+            const __m256i in = lanesIn(s.n - x);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(s.out + x), in, gatherEight(s, p, in));
+        }
+        return s.n;
+    }
+#endif
 };
 
 // A source pixel laid over the destination one as SDL's software renderer blends a picture with
@@ -22,88 +107,180 @@ struct Over {
             d = s;
         } else if (a != 0) {
             const uint32_t keep = 255 - a;
-            const uint32_t rb = (((s & 0xff00ff) * a >> 8) & 0xff00ff) +
-                                (((d & 0xff00ff) * keep >> 8) & 0xff00ff);
+            const uint32_t rb =
+                (((s & 0xff00ff) * a >> 8) & 0xff00ff) + (((d & 0xff00ff) * keep >> 8) & 0xff00ff);
             const uint32_t g =
                 (((s & 0xff00) * a >> 8) & 0xff00) + (((d & 0xff00) * keep >> 8) & 0xff00);
             const uint32_t alpha = (a * 255 >> 8) + ((d >> 24) * keep >> 8);
             d = rb | g | (alpha << 24);
         }
     }
+#if TINYVET_X86
+    // The same sums in 16-bit lanes, a pixel's four channels side by side; eight pixels that are
+    // all clear are skipped and eight all opaque are stored as they are.
+    __attribute__((target("avx2"))) static int eightAtATime(const Span& s) {
+        EightPositions p = startEight(s);
+        const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(255);
+        // The alpha channel's own multiplier is 255, not a.
+        const __m256i alphaLanes =
+            _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+        for (int x = 0; x < s.n; x += 8) {
+            // Eight that can only find clear pixels are not read at all.
+            if (allClear(s, x, std::min(x + 7, s.n - 1))) {
+                p.u = _mm256_add_epi32(p.u, p.du);
+                p.v = _mm256_add_epi32(p.v, p.dv);
+                continue;
+            }
+            // Lanes past the span read nothing and count as clear.
+            const __m256i in = lanesIn(s.n - x);
+            const __m256i src = gatherEight(s, p, in);
+            const __m256i a = _mm256_srli_epi32(src, 24);
+            const __m256i clear = _mm256_cmpeq_epi32(a, zero), opaque = _mm256_cmpeq_epi32(a, full);
+            if (_mm256_movemask_epi8(clear) == -1) continue;
+            auto* at = reinterpret_cast<int*>(s.out + x);
+            if (_mm256_movemask_epi8(opaque) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), src);
+                continue;
+            }
+            const __m256i dst = _mm256_maskload_epi32(at, in);
+            const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));  // a in both halves
+            const __m256i aLo = _mm256_unpacklo_epi32(a2, a2), aHi = _mm256_unpackhi_epi32(a2, a2);
+            const __m256i lo = mixLanes(_mm256_unpacklo_epi8(src, zero),
+                                        _mm256_unpacklo_epi8(dst, zero), aLo, alphaLanes);
+            const __m256i hi = mixLanes(_mm256_unpackhi_epi8(src, zero),
+                                        _mm256_unpackhi_epi8(dst, zero), aHi, alphaLanes);
+            __m256i mixed = _mm256_packus_epi16(lo, hi);
+            mixed = _mm256_blendv_epi8(mixed, src, opaque);
+            mixed = _mm256_blendv_epi8(mixed, dst, clear);
+            _mm256_maskstore_epi32(at, in, mixed);
+        }
+        return s.n;
+    }
+#endif
 };
 
-// Fills the destination pixels whose centres lie in triangle abc.
-template <class Put>
-void warpTriangle(const PixelBuffer& src, const PixelBuffer& dst, const MeshVertex& a,
-                  const MeshVertex& b, const MeshVertex& c) {
-    const float den = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (std::fabs(den) < 1e-6f) return;
-    // The source position as an affine function of the destination position.
-    const float dudx = ((b.u - a.u) * (c.y - a.y) - (c.u - a.u) * (b.y - a.y)) / den;
-    const float dudy = ((c.u - a.u) * (b.x - a.x) - (b.u - a.u) * (c.x - a.x)) / den;
-    const float dvdx = ((b.v - a.v) * (c.y - a.y) - (c.v - a.v) * (b.y - a.y)) / den;
-    const float dvdy = ((c.v - a.v) * (b.x - a.x) - (b.v - a.v) * (c.x - a.x)) / den;
+// A triangle ready to be filled a row at a time: the source position as an affine function of
+// the destination position, and the rows whose pixel centres it may hold.
+struct Triangle {
+    const MeshVertex* corner[3];
+    float dudx, dudy, dvdx, dvdy;
+    int y0, y1;
+    // Its three edges, as where each crosses a row: x = x0 + (y - y0) * slope for y in [top,
+    // bottom]. A level edge crosses none.
+    struct Edge {
+        float x0, y0, slope, top, bottom;
+    } edges[3];
+    int edgeCount;
+};
 
+int floorToInt(float f) {
+    const int i = int(f);
+    return i - (f < float(i));
+}
+
+bool setUp(const PixelBuffer& dst, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c,
+           Triangle& t) {
+    const float den = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::fabs(den) < 1e-6f) return false;
+    t.corner[0] = &a, t.corner[1] = &b, t.corner[2] = &c;
+    t.dudx = ((b.u - a.u) * (c.y - a.y) - (c.u - a.u) * (b.y - a.y)) / den;
+    t.dudy = ((c.u - a.u) * (b.x - a.x) - (b.u - a.u) * (c.x - a.x)) / den;
+    t.dvdx = ((b.v - a.v) * (c.y - a.y) - (c.v - a.v) * (b.y - a.y)) / den;
+    t.dvdy = ((c.v - a.v) * (b.x - a.x) - (b.v - a.v) * (c.x - a.x)) / den;
     const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-    const int y0 = std::max(0, int(std::ceil(minY - 0.5f)));
-    const int y1 = std::min(dst.h - 1, int(std::floor(maxY - 0.5f)));
-    const MeshVertex* edges[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+    t.y0 = std::max(0, int(std::ceil(minY - 0.5f)));
+    t.y1 = std::min(dst.h - 1, int(std::floor(maxY - 0.5f)));
+    t.edgeCount = 0;
+    for (int e = 0; e < 3; ++e) {
+        const MeshVertex& p = *t.corner[e];
+        const MeshVertex& q = *t.corner[(e + 1) % 3];
+        if (p.y == q.y) continue;
+        t.edges[t.edgeCount++] = {p.x, p.y, (q.x - p.x) / (q.y - p.y), std::min(p.y, q.y),
+                                  std::max(p.y, q.y)};
+    }
+    return t.y0 <= t.y1;
+}
+
+// Fills the pixels of destination row y whose centres lie in the triangle.
+template <class Put>
+void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, int y, bool wide,
+             const ClearTiles* tiles) {
+    const MeshVertex& a = *t.corner[0];
+    const float yc = float(y) + 0.5f;
+    float left = 1e30f, right = -1e30f;
+    for (int e = 0; e < t.edgeCount; ++e) {
+        const Triangle::Edge& edge = t.edges[e];
+        if (yc < edge.top || yc > edge.bottom) continue;
+        const float x = edge.x0 + (yc - edge.y0) * edge.slope;
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    if (left > right) return;
+    const int x0 = std::max(0, -floorToInt(0.5f - left));
+    const int x1 = std::min(dst.w - 1, floorToInt(right - 0.5f));
+    if (x0 > x1) return;
     constexpr float kFixed = 65536.0f;
-    const int32_t stepU = int32_t(dudx * kFixed), stepV = int32_t(dvdx * kFixed);
+    const int32_t stepU = int32_t(t.dudx * kFixed), stepV = int32_t(t.dvdx * kFixed);
     const int32_t maxU = int32_t(src.w - 1) << 16, maxV = int32_t(src.h - 1) << 16;
-    const int32_t stepDownV = int32_t(dvdy * kFixed);
-    for (int y = y0; y <= y1; ++y) {
-        const float yc = float(y) + 0.5f;
-        float left = 1e30f, right = -1e30f;
-        for (const auto& e : edges) {
-            const MeshVertex& p = *e[0];
-            const MeshVertex& q = *e[1];
-            if ((yc < p.y && yc < q.y) || (yc > p.y && yc > q.y) || p.y == q.y) continue;
-            const float x = p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-        const int x0 = std::max(0, int(std::ceil(left - 0.5f)));
-        const int x1 = std::min(dst.w - 1, int(std::floor(right - 0.5f)));
-        if (x0 > x1) continue;
-        const float xc = float(x0) + 0.5f;
-        int32_t u = int32_t((a.u + dudx * (xc - a.x) + dudy * (yc - a.y)) * kFixed);
-        int32_t v = int32_t((a.v + dvdx * (xc - a.x) + dvdy * (yc - a.y)) * kFixed);
-        uint32_t* out = dst.pixels + size_t(y) * size_t(dst.pitch);
-        // The source position moves in a straight line along the span, so when both of its ends
-        // lie inside the source, every pixel between does.
-        const int32_t lastU = u + stepU * (x1 - x0), lastV = v + stepV * (x1 - x0);
-        const bool inside = std::min(u, lastU) >= 0 && std::max(u, lastU) <= maxU &&
-                            std::min(v, lastV) >= 0 && std::max(v, lastV) <= maxV;
-        if (inside) {
-            const uint32_t* pixels = src.pixels;
-            const int pitch = src.pitch;
-            // Spans are short, too short for the processor to see them coming: the source the
-            // next row's span reads is asked for now, while this one is copied.
-            const int32_t nextV = std::clamp(v + stepDownV, 0, maxV);
-            const uint32_t* ahead = pixels + (nextV >> 16) * pitch + (u >> 16);
-            for (int k = 0; k <= x1 - x0 && ahead + k < pixels + src.h * pitch; k += 16)
-                __builtin_prefetch(ahead + k);
-            for (int x = x0; x <= x1; ++x, u += stepU, v += stepV)
-                Put::put(out[x], pixels[(v >> 16) * pitch + (u >> 16)]);
-            continue;
-        }
-        for (int x = x0; x <= x1; ++x, u += stepU, v += stepV) {
-            const int32_t cu = std::clamp(u, 0, maxU), cv = std::clamp(v, 0, maxV);
-            Put::put(out[x], src.pixels[size_t(cv >> 16) * size_t(src.pitch) + size_t(cu >> 16)]);
+    const float xc = float(x0) + 0.5f;
+    int32_t u = int32_t((a.u + t.dudx * (xc - a.x) + t.dudy * (yc - a.y)) * kFixed);
+    int32_t v = int32_t((a.v + t.dvdx * (xc - a.x) + t.dvdy * (yc - a.y)) * kFixed);
+    uint32_t* out = dst.pixels + size_t(y) * size_t(dst.pitch);
+    // Where the source position falls outside the source it is held at the edge. It moves in a
+    // straight line along the span, so that can only be at the span's ends: those pixels are
+    // done one by one, and everything between in one go.
+    auto outside = [&](int x) {
+        const int32_t pu = u + stepU * (x - x0), pv = v + stepV * (x - x0);
+        return pu < 0 || pu > maxU || pv < 0 || pv > maxV;
+    };
+    auto clamped = [&](int x) {
+        const int32_t cu = std::clamp(u + stepU * (x - x0), 0, maxU);
+        const int32_t cv = std::clamp(v + stepV * (x - x0), 0, maxV);
+        Put::put(out[x], src.pixels[size_t(cv >> 16) * size_t(src.pitch) + size_t(cu >> 16)]);
+    };
+    int first = x0, last = x1;
+    for (; first <= last && outside(first); ++first) clamped(first);
+    for (; last >= first && outside(last); --last) clamped(last);
+    if (first > last) return;
+    u += stepU * (first - x0), v += stepV * (first - x0);
+    const uint32_t* pixels = src.pixels;
+    const int pitch = src.pitch;
+    // The next row's span reads and writes about the same columns one row down: asked for now,
+    // they arrive while this row is done.
+    if (y + 1 < dst.h && (v >> 16) + 1 < src.h) {
+        const uint32_t* below = pixels + ((v >> 16) + 1) * pitch + (u >> 16);
+        uint32_t* next = out + dst.pitch + first;
+        for (int k = 0; k <= last - first; k += 16) {
+            __builtin_prefetch(below + std::min(k, src.w - 1 - (u >> 16)));
+            __builtin_prefetch(next + k, 1);
         }
     }
+    int x = first;
+#if TINYVET_X86
+    if (wide) {
+        const int done = Put::eightAtATime(
+            {pixels, pitch, out + first, last - first + 1, u, v, stepU, stepV, tiles});
+        x += done, u += stepU * done, v += stepV * done;
+    }
+#else
+    (void)wide, (void)tiles;
+#endif
+    for (; x <= last; ++x, u += stepU, v += stepV)
+        Put::put(out[x], pixels[(v >> 16) * pitch + (u >> 16)]);
 }
 
 template <class Put>
 void warpAll(const PixelBuffer& source, const PixelBuffer& destination, const MeshVertex* vertices,
-             int vertexCount, const int* indices, int indexCount) {
+             int vertexCount, const int* indices, int indexCount, const ClearTiles* tiles) {
     if (!source.pixels || !destination.pixels || source.w <= 0 || source.h <= 0) return;
+    const bool wide = cpuHasAvx2();
     for (int i = 0; i + 2 < indexCount; i += 3) {
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount)
             continue;
-        warpTriangle<Put>(source, destination, vertices[a], vertices[b], vertices[c]);
+        Triangle t;
+        if (!setUp(destination, vertices[a], vertices[b], vertices[c], t)) continue;
+        for (int y = t.y0; y <= t.y1; ++y) fillRow<Put>(source, destination, t, y, wide, tiles);
     }
 }
 
@@ -111,12 +288,29 @@ void warpAll(const PixelBuffer& source, const PixelBuffer& destination, const Me
 
 void warpMesh(const PixelBuffer& source, const PixelBuffer& destination, const MeshVertex* vertices,
               int vertexCount, const int* indices, int indexCount) {
-    warpAll<Copy>(source, destination, vertices, vertexCount, indices, indexCount);
+    warpAll<Copy>(source, destination, vertices, vertexCount, indices, indexCount, nullptr);
 }
 
 void warpMeshOver(const PixelBuffer& source, const PixelBuffer& destination,
-                  const MeshVertex* vertices, int vertexCount, const int* indices, int indexCount) {
-    warpAll<Over>(source, destination, vertices, vertexCount, indices, indexCount);
+                  const MeshVertex* vertices, int vertexCount, const int* indices, int indexCount,
+                  const ClearTiles* tiles) {
+    if (tiles && (tiles->columns != (source.w + kClearTile - 1) / kClearTile ||
+                  tiles->rows != (source.h + kClearTile - 1) / kClearTile))
+        tiles = nullptr;  // not this source's
+    warpAll<Over>(source, destination, vertices, vertexCount, indices, indexCount, tiles);
+}
+
+void findClearTiles(const PixelBuffer& source, std::vector<uint8_t>& clear, ClearTiles& tiles) {
+    tiles.columns = (source.w + kClearTile - 1) / kClearTile;
+    tiles.rows = (source.h + kClearTile - 1) / kClearTile;
+    clear.assign(size_t(tiles.columns) * size_t(tiles.rows), 1);
+    for (int y = 0; y < source.h; ++y) {
+        const uint32_t* row = source.pixels + size_t(y) * size_t(source.pitch);
+        uint8_t* tileRow = clear.data() + size_t(y >> kClearTileShift) * size_t(tiles.columns);
+        for (int x = 0; x < source.w; ++x)
+            if (row[x] >> 24) tileRow[x >> kClearTileShift] = 0;
+    }
+    tiles.clear = clear.data();
 }
 
 }  // namespace engine::sdl

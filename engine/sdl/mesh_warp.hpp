@@ -10,10 +10,12 @@
 //   engine::sdl::warpMesh(src, dst, v, 3, tri, 3);
 //
 // Pixels are 32-bit, pitches in pixels. Destination pixels no triangle covers are left as they
-// are. Source positions outside the source are clamped to its edge. Allocates nothing.
+// are. Source positions outside the source are clamped to its edge. Allocates nothing (but
+// findClearTiles, when its vector must grow).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace engine::sdl {
 
@@ -31,10 +33,22 @@ struct MeshVertex {
 void warpMesh(const PixelBuffer& source, const PixelBuffer& destination, const MeshVertex* vertices,
               int vertexCount, const int* indices, int indexCount);
 
-// The same, with each source pixel laid over the destination's as SDL's software renderer blends
-// a picture with alpha (opaque ones replace it, clear ones leave it), so the mesh can be drawn
-// straight into a frame in one pass.
+// Which 16 x 16 tiles of a source hold only fully see-through pixels (a byte per tile, row by
+// row, 1 where clear), so laying the source over a frame can skip them without reading them.
+constexpr int kClearTileShift = 4;
+constexpr int kClearTile = 1 << kClearTileShift;
+struct ClearTiles {
+    const uint8_t* clear = nullptr;
+    int columns = 0, rows = 0;
+};
+// Works them out for a source into `clear` (grown as needed), which `tiles` then points into.
+void findClearTiles(const PixelBuffer& source, std::vector<uint8_t>& clear, ClearTiles& tiles);
+
+// The same as warpMesh, with each source pixel laid over the destination's as SDL's software
+// renderer blends a picture with alpha (opaque ones replace it, clear ones leave it), so the mesh
+// can be drawn straight into a frame in one pass. `tiles`, if given, must be the source's.
 void warpMeshOver(const PixelBuffer& source, const PixelBuffer& destination,
-                  const MeshVertex* vertices, int vertexCount, const int* indices, int indexCount);
+                  const MeshVertex* vertices, int vertexCount, const int* indices, int indexCount,
+                  const ClearTiles* tiles = nullptr);
 
 }  // namespace engine::sdl

@@ -679,6 +679,7 @@ bool SceneRenderer::warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w,
         SDL_RenderSetClipRect(renderer_, &clip);
         if (!read) return false;
         markCells(w, h, left, top, r0, r1, i0, i1, grid);
+        findClearTiles({drawnPixels_.data(), w, h, w}, clearTileBytes_, clearTiles_);
     }
     // Cells with nothing in them would only copy see-through pixels over the cleared ones; those
     // with only opaque pixels may copy without looking at each pixel's alpha.
@@ -710,7 +711,7 @@ bool SceneRenderer::warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w,
         warpMesh(from, to, meshVertices_.data(), int(meshVertices_.size()), opaqueIndices_.data(),
                  int(opaqueIndices_.size()));
         warpMeshOver(from, to, meshVertices_.data(), int(meshVertices_.size()), warpIndices_.data(),
-                     int(warpIndices_.size()));
+                     int(warpIndices_.size()), &clearTiles_);
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
         return true;
     }

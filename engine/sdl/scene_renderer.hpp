@@ -131,8 +131,10 @@ class SceneRenderer {
                            int i1, Fn&& fn) const;
     uint64_t subtreeSignature(const WaveGrid& grid, const Affine& world, float left, float top,
                               int w, int h) const;
-    uint64_t drawnSignature_ = 0;      // what drawnPixels_ holds; 0 for nothing
-    std::vector<Uint32> drawnPixels_;  // the grid's children, read back (software)
+    uint64_t drawnSignature_ = 0;          // what drawnPixels_ holds; 0 for nothing
+    std::vector<Uint32> drawnPixels_;      // the grid's children, read back (software)
+    std::vector<uint8_t> clearTileBytes_;  // which tiles of drawnPixels_ are clear
+    ClearTiles clearTiles_;
     std::vector<MeshVertex> meshVertices_;
     // The wave mesh's triangles (the children, drawn meanwhile, use indices_).
     std::vector<int> meshIndices_;

@@ -1,0 +1,13 @@
+// CpuFeatures: what the processor the game runs on can do, for the few pixel loops that have a
+// wider version (blending the popup's dimmer, copying through the wave mesh).
+//
+//   if (engine::sdl::cpuHasAvx2()) { /* eight pixels at a time */ }
+//
+// Asked once and remembered. False on anything but x86.
+#pragma once
+
+namespace engine::sdl {
+
+bool cpuHasAvx2();
+
+}  // namespace engine::sdl
