@@ -9,7 +9,7 @@
 // SDL_WaitEventTimeout or nanosleep, so waiting for vsync or for the next step is left out); and
 // both of those within the second that follows each scene change; the work of the first frame
 // after the first present, and of the first frame that draws into an offscreen target (a wave
-// grid) against the later ones that do. Only the drawing thread's sleeps count as waits, and not
+// grid; not one of 4 x 4 pixels or fewer) against the later ones that do. Only the drawing thread's sleeps count as waits, and not
 // those inside the present. PROBE_SLOW_MS=N lists every frame whose work took longer than N ms.
 //
 //   cc -O2 -shared -fPIC -o frame_probe.so frame_probe.c -ldl
@@ -175,11 +175,15 @@ void SDL_RenderPresent(void* renderer) {
     presented(started);
 }
 
-// Drawing into a texture rather than the window marks the frame.
+// Drawing into a texture rather than the window marks the frame; not into one of a few pixels
+// (tinyvet's scratch target, where it tries its ways of drawing ahead).
 int SDL_SetRenderTarget(void* renderer, void* texture) {
     static int (*real)(void*, void*);
+    static int (*query)(void*, unsigned*, int*, int*, int*);
     if (!real) real = (int (*)(void*, void*))realSymbol("SDL_SetRenderTarget");
-    if (texture) targetThisFrame = 1;
+    if (!query) query = (int (*)(void*, unsigned*, int*, int*, int*))realSymbol("SDL_QueryTexture");
+    int w = 0, h = 0;
+    if (texture && query(texture, NULL, NULL, &w, &h) == 0 && w * h > 16) targetThisFrame = 1;
     return real(renderer, texture);
 }
 
