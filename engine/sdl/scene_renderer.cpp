@@ -43,6 +43,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, TextureCache& textures)
 }
 
 SceneRenderer::~SceneRenderer() {
+    if (scratch_) SDL_DestroyTexture(scratch_);
     if (strip_.texture) SDL_DestroyTexture(strip_.texture);
     for (auto* targets : {&gridTargets_, &warpTargets_})
         for (Target& t : *targets)
@@ -98,6 +99,8 @@ void SceneRenderer::drawFrame() {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, channel(darkness));
         SDL_RenderFillRectF(renderer_, &frame_);
     }
+    // While every texture the frame drew is surely still there.
+    prepareOffscreenWays();
     SDL_RenderSetClipRect(renderer_, nullptr);
     // The drawing is done now rather than at the present, so that what it cost is known: pictures
     // decoded ahead go up in what is left of the frame's share, and always a little, so a busy
@@ -241,6 +244,7 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
         static constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(texture, 255);
+        noteDrawn(texture, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(renderer_, texture, quad, 4, kQuadIndices, 6);
         return;
     }
@@ -276,8 +280,10 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
                        alpha == 255 && textures_.opaqueCore(texture, core) &&
                        copyAroundCore(texture, dst, core))
         return;
-    SDL_SetTextureBlendMode(
-        texture, opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_BlendMode blend =
+        opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(texture, blend);
+    noteDrawn(texture, blend);
     SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, double(angle), nullptr,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
@@ -422,8 +428,73 @@ void SceneRenderer::drawParticles(const Emitter& emitter, const Affine& parentWo
     if (indices_.empty()) return;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, 255);
+    noteDrawn(texture, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                        int(indices_.size()));
+}
+
+void SceneRenderer::noteDrawn(SDL_Texture* texture, SDL_BlendMode blend) {
+    if (software_ || gridDepth_ > 0) return;
+    DrawWay way{.blend = blend};
+    SDL_QueryTexture(texture, &way.format, nullptr, nullptr, nullptr);
+    SDL_GetTextureScaleMode(texture, &way.scale);
+    if (std::find(preparedWays_.begin(), preparedWays_.end(), way) != preparedWays_.end()) return;
+    for (const auto& pending : pendingWays_)
+        if (pending.first == way) return;
+    pendingWays_.emplace_back(way, texture);
+}
+
+// One step a frame, after its own drawing: the scratch target made and cleared as a grid's
+// picture is, the mesh's way from it into the window, then one way of drawing a picture into it.
+// What lands in the window is drawn fully see-through, so the frame shows no trace of it.
+void SceneRenderer::prepareOffscreenWays() {
+    // Not before the very first frame, which is wanted on screen at once.
+    if (software_ || firstFrame_ || (scratchSteps_ == 2 && pendingWays_.empty())) return;
+    if (!SDL_RenderTargetSupported(renderer_)) {
+        pendingWays_.clear();
+        scratchSteps_ = 2;
+        return;
+    }
+    constexpr int kSide = 3;
+    if (!scratch_) {
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     kSide, kSide);
+        if (!scratch_) {
+            pendingWays_.clear();
+            scratchSteps_ = 2;
+            return;
+        }
+        SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+    }
+    const SDL_Rect all{0, 0, kSide, kSide};
+    if (scratchSteps_ == 1) {
+        const SDL_Color clear{255, 255, 255, 0};
+        const SDL_Vertex mesh[3] = {
+            {{0, 0}, clear, {0, 0}}, {{1, 0}, clear, {1, 0}}, {{0, 1}, clear, {0, 1}}};
+        SDL_SetTextureAlphaMod(scratch_, 255);
+        SDL_RenderGeometry(renderer_, scratch_, mesh, 3, nullptr, 0);
+        ++scratchSteps_;
+        pendingWays_.clear();
+        return;
+    }
+    SDL_SetRenderTarget(renderer_, scratch_);
+    SDL_RenderSetClipRect(renderer_, &all);
+    if (scratchSteps_ == 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderFillRect(renderer_, &all);
+        ++scratchSteps_;
+    } else {
+        const auto [way, texture] = pendingWays_.front();
+        preparedWays_.push_back(way);
+        SDL_SetTextureBlendMode(texture, way.blend);
+        SDL_SetTextureAlphaMod(texture, 255);
+        const SDL_FRect to{0, 0, float(kSide), float(kSide)};
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &to, 0.0, nullptr, SDL_FLIP_NONE);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    // The others wait to be drawn again; their textures may be gone by then.
+    pendingWays_.clear();
 }
 
 // The grid's offscreen picture grows to the largest part of the frame it has had to hold and is

@@ -159,6 +159,27 @@ class SceneRenderer {
     SDL_Color stripColour_{};
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+
+    // A GPU driver may build its code for a way of drawing when that way is first used (a
+    // software GL compiles a shader for each texture format and blending, and again for drawing
+    // into a texture rather than the window): a wave grid's first frame would then stall on
+    // every way its children draw into its offscreen picture, and on the mesh drawn from it. So
+    // each way a picture is drawn on screen is also tried into a scratch target, and the mesh's
+    // way from it into the window (fully see-through), one a frame after the frame's own drawing,
+    // before any grid needs them. Not on the software renderer.
+    struct DrawWay {
+        Uint32 format = 0;
+        SDL_ScaleMode scale = SDL_ScaleModeNearest;
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        bool operator==(const DrawWay&) const = default;
+    };
+    void noteDrawn(SDL_Texture* texture, SDL_BlendMode blend);
+    void prepareOffscreenWays();
+    std::vector<DrawWay> preparedWays_;  // tried into the scratch target already
+    // Ways drawn in this frame and not tried yet, each with a texture drawn that way.
+    std::vector<std::pair<DrawWay, SDL_Texture*>> pendingWays_;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchSteps_ = 0;  // of the scratch target's own: made and cleared, drawn from
 };
 
 }  // namespace engine::sdl

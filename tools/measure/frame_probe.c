@@ -7,13 +7,16 @@
 // presents per second and steps run; the worst gap between two presents and the worst work of a
 // frame (from the end of one present to the start of the next, less any sleep in
 // SDL_WaitEventTimeout or nanosleep, so waiting for vsync or for the next step is left out); and
-// both of those within the second that follows each scene change. PROBE_SLOW_MS=N lists every frame
-// whose work took longer than N ms.
+// both of those within the second that follows each scene change; the work of the first frame
+// after the first present, and of the first frame that draws into an offscreen target (a wave
+// grid; not one of 4 x 4 pixels or fewer) against the later ones that do. Only the drawing thread's sleeps count as waits, and not
+// those inside the present. PROBE_SLOW_MS=N lists every frame whose work took longer than N ms.
 //
 //   cc -O2 -shared -fPIC -o frame_probe.so frame_probe.c -ldl
 //   PROBE_T0=$EPOCHREALTIME LD_PRELOAD=./frame_probe.so tinyvet --autoplay=1
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -21,7 +24,9 @@
 
 #define MAX_CHANGES 64
 
-static double waited;  // time spent in SDL_WaitEventTimeout since the last present
+static double waited;  // time the drawing thread slept since the last present
+static int inWait;            // inside SDL_WaitEventTimeout, whose own sleeps are counted there
+static pthread_t mainThread;  // the one that draws; other threads' sleeps are not its waits
 static double t0, lastPresent, worstGap, worstGapAt, worstWork, worstWorkAt;
 static long presents, steps;
 static double changes[MAX_CHANGES], changeGap[MAX_CHANGES], changeWork[MAX_CHANGES];
@@ -30,8 +35,29 @@ static int firstOnly;
 static double inPresent, worstInPresent;  // time spent inside the real present (a vsync wait)
 static double slowWork;
 static double slowGap;    // PROBE_SLOW_GAP_MS: gaps between presents that are longer are listed
+static double secondWork;  // the first frame after the first present, often the longest
+static double worstAfterSecond, worstAfterSecondAt;  // the worst of the frames after that
+// Frames that draw into an offscreen target (a wave grid's children, in tinyvet): whether this one
+// does, how many have, the first one's work and the worst and the sum of the later ones' work.
+static int targetThisFrame;
+static long targetFrames;
+static double firstTargetWork, firstTargetAt, worstLaterTarget, laterTargetSum;
 static double lastSpent;  // time inside the latest present  // PROBE_SLOW_MS: frames whose work
                           // takes longer are listed as they end
+
+// The real function behind one of ours. SDL may come in with the program's desktop module, opened
+// with RTLD_LOCAL, where RTLD_NEXT does not look: then it is found in SDL's own library.
+static void* realSymbol(const char* name) {
+    void* f = dlsym(RTLD_NEXT, name);
+    if (f) return f;
+    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    f = sdl ? dlsym(sdl, name) : NULL;
+    if (!f) {
+        fprintf(stderr, "probe: %s not found\n", name);
+        _exit(1);
+    }
+    return f;
+}
 
 static double now(void) {
     struct timespec ts;
@@ -42,6 +68,7 @@ static double now(void) {
 __attribute__((constructor)) static void probeStart(void) {
     const char* start = getenv("PROBE_T0");
     t0 = start ? atof(start) : now();
+    mainThread = pthread_self();
     const char* only = getenv("PROBE_FIRST_FRAME_ONLY");
     firstOnly = only && only[0] == '1';
     const char* slow = getenv("PROBE_SLOW_MS");
@@ -59,6 +86,17 @@ __attribute__((destructor)) static void probeEnd(void) {
             worstGap * 1e3, worstGapAt - t0, worstWork * 1e3, worstWorkAt - t0);
     fprintf(stderr, "probe: in present %.2f ms a frame on average, %.1f ms at most\n",
             presents ? inPresent / (double)presents * 1e3 : 0.0, worstInPresent * 1e3);
+    fprintf(stderr,
+            "probe: first frame after the first present: work %.1f ms; the worst after it %.1f ms "
+            "at %.2f s\n",
+            secondWork * 1e3, worstAfterSecond * 1e3, worstAfterSecondAt - t0);
+    if (targetFrames > 0)
+        fprintf(stderr,
+                "probe: first frame drawing offscreen at %.2f s: work %.1f ms; %ld later ones: "
+                "%.1f ms at most, %.2f ms on average\n",
+                firstTargetAt - t0, firstTargetWork * 1e3, targetFrames - 1,
+                worstLaterTarget * 1e3,
+                targetFrames > 1 ? laterTargetSum / (double)(targetFrames - 1) * 1e3 : 0.0);
     for (int i = 0; i < changeCount; ++i)
         fprintf(stderr, "probe: scene change %d at %.2f s: worst gap %.1f ms, worst work %.1f ms\n",
                 i + 1, changes[i] - t0, changeGap[i] * 1e3, changeWork[i] * 1e3);
@@ -73,6 +111,14 @@ static void presented(double started) {
         const double gap = t - lastPresent, work = started - lastPresent - waited;
         if (gap > worstGap) worstGap = gap, worstGapAt = t;
         if (work > worstWork) worstWork = work, worstWorkAt = t;
+        if (presents == 2) secondWork = work;
+        if (presents > 2 && work > worstAfterSecond) worstAfterSecond = work, worstAfterSecondAt = t;
+        if (targetThisFrame && targetFrames++ == 0) {
+            firstTargetWork = work, firstTargetAt = t;
+        } else if (targetThisFrame) {
+            laterTargetSum += work;
+            if (work > worstLaterTarget) worstLaterTarget = work;
+        }
         if (slowWork > 0 && work > slowWork)
             fprintf(stderr, "probe: frame %ld at %.3f s: work %.1f ms\n", presents, t - t0,
                     work * 1e3);
@@ -89,15 +135,18 @@ static void presented(double started) {
     }
     lastPresent = t;
     waited = 0;
+    targetThisFrame = 0;
 }
 
 // A paced loop sleeps here until its next step is due; that time is not the frame's work.
 int SDL_WaitEventTimeout(void* event, int timeout) {
     static int (*real)(void*, int);
-    if (!real) real = (int (*)(void*, int))dlsym(RTLD_NEXT, "SDL_WaitEventTimeout");
+    if (!real) real = (int (*)(void*, int))realSymbol("SDL_WaitEventTimeout");
     const double started = now();
+    ++inWait;
     const int result = real(event, timeout);
-    waited += now() - started;
+    --inWait;
+    if (pthread_equal(pthread_self(), mainThread)) waited += now() - started;
     return result;
 }
 
@@ -108,20 +157,34 @@ int nanosleep(const struct timespec* want, struct timespec* left) {
         real = (int (*)(const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "nanosleep");
     const double started = now();
     const int result = real(want, left);
-    waited += now() - started;
+    if (!inWait && pthread_equal(pthread_self(), mainThread)) waited += now() - started;
     return result;
 }
 
 void SDL_RenderPresent(void* renderer) {
     static void (*real)(void*);
-    if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    if (!real) real = (void (*)(void*))realSymbol("SDL_RenderPresent");
     const double started = now();
+    const double waitedBefore = waited;  // sleeps inside the present are part of the present
     real(renderer);
+    waited = waitedBefore;
     const double spent = now() - started;
     inPresent += spent;
     lastSpent = spent;
     if (spent > worstInPresent) worstInPresent = spent;
     presented(started);
+}
+
+// Drawing into a texture rather than the window marks the frame; not into one of a few pixels
+// (tinyvet's scratch target, where it tries its ways of drawing ahead).
+int SDL_SetRenderTarget(void* renderer, void* texture) {
+    static int (*real)(void*, void*);
+    static int (*query)(void*, unsigned*, int*, int*, int*);
+    if (!real) real = (int (*)(void*, void*))realSymbol("SDL_SetRenderTarget");
+    if (!query) query = (int (*)(void*, unsigned*, int*, int*, int*))realSymbol("SDL_QueryTexture");
+    int w = 0, h = 0;
+    if (texture && query(texture, NULL, NULL, &w, &h) == 0 && w * h > 16) targetThisFrame = 1;
+    return real(renderer, texture);
 }
 
 // engine::Director::step(double): one fixed step of the game.
