@@ -25,6 +25,7 @@ struct Span {
     const ClearTiles* tiles;  // may be null
 };
 
+#if TINYVET_X86
 // Whether the source pixels at the positions k0..k1 of the span all lie in clear tiles.
 bool allClear(const Span& s, int k0, int k1) {
     if (!s.tiles || !s.tiles->clear) return false;
@@ -39,7 +40,6 @@ bool allClear(const Span& s, int k0, int k1) {
     return true;
 }
 
-#if TINYVET_X86
 // Eight source positions of a span at a time, and the pixels there.
 struct EightPositions {
     __m256i u, v, du, dv, pitch;
