@@ -1323,6 +1323,67 @@ TEST(MeshWarp, EachPixelShowsTheSourcePixelItsTriangleMapsTo) {
     }
 }
 
+// Laid over a frame, a picture drawn through a mesh that leaves it where it is must give exactly
+// the pixels SDL's own blend of that picture gives: opaque, clear and see-through pixels, a clear
+// corner its tiles skip, rows of every length the wide loop splits up, and the pixels on the
+// diagonal both triangles of the cell reach.
+TEST(MeshWarp, LaidOverAFrameItBlendsAsSdlDoes) {
+    constexpr int kW = 45, kH = 37, kX = 3, kY = 2;
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(picture, nullptr);
+    std::vector<uint32_t> source(size_t(kW * kH));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t kind = next() % 3;
+            const uint32_t alpha = x < 16 && y < 16 ? 0
+                                   : kind == 0      ? 0
+                                   : kind == 1      ? 255
+                                                    : next() >> 24;
+            source[size_t(y * kW + x)] = (alpha << 24) | (next() & 0xffffff);
+            static_cast<Uint32*>(picture->pixels)[y * (picture->pitch / 4) + x] =
+                source[size_t(y * kW + x)];
+        }
+    std::vector<uint8_t> tileBytes;
+    engine::sdl::ClearTiles tiles;
+    engine::sdl::findClearTiles({source.data(), kW, kH, kW}, tileBytes, tiles);
+    ASSERT_EQ(tiles.columns, 3);
+    EXPECT_EQ(tileBytes[0], 1) << "the clear corner";
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        for (bool withTiles : {false, true}) {
+            SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format)
+                                            << (withTiles ? ", clear tiles skipped" : ""));
+            SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, 52, 42, 32, format);
+            ASSERT_NE(expected, nullptr);
+            auto* frame = static_cast<Uint32*>(expected->pixels);
+            const int pitch = expected->pitch / 4;
+            for (int i = 0; i < pitch * 42; ++i)
+                frame[i] = format == SDL_PIXELFORMAT_ARGB8888 ? next() : next() | 0xff000000u;
+            std::vector<uint32_t> got(frame, frame + pitch * 42);
+            SDL_Rect at{kX, kY, kW, kH};
+            ASSERT_EQ(SDL_BlitSurface(picture, nullptr, expected, &at), 0);
+            const float w = kW, h = kH;
+            const engine::sdl::MeshVertex mesh[] = {
+                {kX, kY, 0, 0}, {kX + w, kY, w, 0}, {kX, kY + h, 0, h}, {kX + w, kY + h, w, h}};
+            const int triangles[] = {0, 1, 3, 0, 3, 2};
+            engine::sdl::warpMeshOver({source.data(), kW, kH, kW}, {got.data(), 52, 42, pitch},
+                                      mesh, 4, triangles, 6, withTiles ? &tiles : nullptr);
+            int differing = 0;
+            for (int i = 0; i < pitch * 42; ++i) {
+                const uint32_t mask = format == SDL_PIXELFORMAT_ARGB8888 ? ~0u : 0xffffffu;
+                if ((got[size_t(i)] & mask) != (frame[i] & mask) && differing++ < 5)
+                    ADD_FAILURE() << "pixel " << i % pitch << "," << i / pitch << ": " << std::hex
+                                  << got[size_t(i)] << " wanted " << frame[i];
+            }
+            EXPECT_EQ(differing, 0);
+            SDL_FreeSurface(expected);
+        }
+    }
+    SDL_FreeSurface(picture);
+}
+
 TEST(MeshWarp, ACellCoversItsPixelsWithoutGapsAndStretchesItsSource) {
     // A 4 x 4 source stretched over 8 x 8: every destination pixel written, each source pixel
     // twice in each direction.

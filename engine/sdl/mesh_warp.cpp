@@ -189,7 +189,7 @@ bool setUp(const PixelBuffer& dst, const MeshVertex& a, const MeshVertex& b, con
     t.dvdy = ((c.v - a.v) * (b.x - a.x) - (b.v - a.v) * (c.x - a.x)) / den;
     const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
     t.y0 = std::max(0, int(std::ceil(minY - 0.5f)));
-    t.y1 = std::min(dst.h - 1, int(std::floor(maxY - 0.5f)));
+    t.y1 = std::min(dst.h - 1, int(std::ceil(maxY - 0.5f)) - 1);
     t.edgeCount = 0;
     for (int e = 0; e < 3; ++e) {
         const MeshVertex& p = *t.corner[e];
@@ -201,7 +201,9 @@ bool setUp(const PixelBuffer& dst, const MeshVertex& a, const MeshVertex& b, con
     return t.y0 <= t.y1;
 }
 
-// Fills the pixels of destination row y whose centres lie in the triangle.
+// Fills the pixels of destination row y whose centres lie in the triangle. A centre exactly on
+// its right or bottom edge is left to the triangle beyond, so two triangles sharing an edge never
+// both lay a pixel over the frame.
 template <class Put>
 void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, int y, bool wide,
              const ClearTiles* tiles) {
@@ -217,7 +219,7 @@ void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, 
     }
     if (left > right) return;
     const int x0 = std::max(0, -floorToInt(0.5f - left));
-    const int x1 = std::min(dst.w - 1, floorToInt(right - 0.5f));
+    const int x1 = std::min(dst.w - 1, -floorToInt(0.5f - right) - 1);
     if (x0 > x1) return;
     constexpr float kFixed = 65536.0f;
     const int32_t stepU = int32_t(t.dudx * kFixed), stepV = int32_t(t.dvdx * kFixed);

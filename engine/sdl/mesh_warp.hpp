@@ -9,8 +9,10 @@
 //   int tri[] = {0, 1, 2};
 //   engine::sdl::warpMesh(src, dst, v, 3, tri, 3);
 //
-// Pixels are 32-bit, pitches in pixels. Destination pixels no triangle covers are left as they
-// are. Source positions outside the source are clamped to its edge. Allocates nothing (but
+// A triangle fills the pixels whose centres lie inside it or on its top or left edges, so each
+// pixel of a mesh without gaps is filled once. Pixels are 32-bit, pitches in pixels. Destination
+// pixels no triangle covers are left as they are. Source positions outside the source are clamped
+// to its edge. Allocates nothing (but
 // findClearTiles, when its vector must grow).
 #pragma once
 
