@@ -25,19 +25,23 @@ struct Span {
     const ClearTiles* tiles;  // may be null
 };
 
-#if TINYVET_X86
-// Whether the source pixels at the positions k0..k1 of the span all lie in clear tiles.
-bool allClear(const Span& s, int k0, int k1) {
-    if (!s.tiles || !s.tiles->clear) return false;
-    const int32_t u0 = s.u + s.du * k0, u1 = s.u + s.du * k1;
-    const int32_t v0 = s.v + s.dv * k0, v1 = s.v + s.dv * k1;
+// Whether every source position on the straight line from (u0, v0) to (u1, v1) (16.16 fixed
+// point, inside the source) lies in a clear tile.
+bool clearAlong(const ClearTiles* tiles, int32_t u0, int32_t v0, int32_t u1, int32_t v1) {
+    if (!tiles || !tiles->clear) return false;
     constexpr int kShift = 16 + kClearTileShift;
     const int tx0 = std::min(u0, u1) >> kShift, tx1 = std::max(u0, u1) >> kShift;
     const int ty0 = std::min(v0, v1) >> kShift, ty1 = std::max(v0, v1) >> kShift;
     for (int ty = ty0; ty <= ty1; ++ty)
         for (int tx = tx0; tx <= tx1; ++tx)
-            if (!s.tiles->clear[size_t(ty) * size_t(s.tiles->columns) + size_t(tx)]) return false;
+            if (!tiles->clear[size_t(ty) * size_t(tiles->columns) + size_t(tx)]) return false;
     return true;
+}
+
+#if TINYVET_X86
+// Whether the source pixels at the positions k0..k1 of the span all lie in clear tiles.
+bool allClear(const Span& s, int k0, int k1) {
+    return clearAlong(s.tiles, s.u + s.du * k0, s.v + s.dv * k0, s.u + s.du * k1, s.v + s.dv * k1);
 }
 
 // Eight source positions of a span at a time, and the pixels there.
@@ -245,6 +249,8 @@ void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, 
     for (; last >= first && outside(last); --last) clamped(last);
     if (first > last) return;
     u += stepU * (first - x0), v += stepV * (first - x0);
+    // A row whose source is all clear tiles leaves the frame as it is.
+    if (clearAlong(tiles, u, v, u + stepU * (last - first), v + stepV * (last - first))) return;
     const uint32_t* pixels = src.pixels;
     const int pitch = src.pitch;
     // The next row's span reads and writes about the same columns one row down: asked for now,
@@ -265,7 +271,7 @@ void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, 
         x += done, u += stepU * done, v += stepV * done;
     }
 #else
-    (void)wide, (void)tiles;
+    (void)wide;
 #endif
     for (; x <= last; ++x, u += stepU, v += stepV)
         Put::put(out[x], pixels[(v >> 16) * pitch + (u >> 16)]);
