@@ -4,16 +4,15 @@
 
 #include "engine/sdl/cpu_features.hpp"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if TINYVET_X86
 #include <immintrin.h>
-#define TINYVET_X86 1
 #endif
 
 namespace engine::sdl {
 namespace {
 
 // Red and blue side by side in one product, green in another: SDL's own way of doing it a pixel
-// at a time, and equal to the sum above for every channel.
+// at a time, and equal to (d * (256 - a) + c * a) >> 8 for every channel.
 uint32_t blendPixel(uint32_t d, uint32_t rgb, uint32_t a) {
     const uint32_t dRB = d & 0xff00ff, dG = d & 0xff00;
     return ((dRB + (((rgb & 0xff00ff) - dRB) * a >> 8)) & 0xff00ff) |
@@ -22,25 +21,6 @@ uint32_t blendPixel(uint32_t d, uint32_t rgb, uint32_t a) {
 
 #if TINYVET_X86
 // Each channel widened to 16 bits, where d * (256 - a) + c * a never overflows.
-int blendFour(uint32_t* pixels, int count, uint32_t rgb, uint32_t a) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i keep = _mm_set1_epi16(short(256 - a));
-    const __m128i added = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(rgb)), zero),
-                                          _mm_set1_epi16(short(a)));
-    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
-    int x = 0;
-    for (; x + 4 <= count; x += 4) {
-        auto* at = reinterpret_cast<__m128i*>(pixels + x);
-        const __m128i d = _mm_loadu_si128(at);
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), added), 8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), added), 8);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
-    }
-    return x;
-}
-
 __attribute__((target("avx2"))) int blendEight(uint32_t* pixels, int count, uint32_t rgb,
                                                uint32_t a) {
     const __m256i zero = _mm256_setzero_si256();
@@ -73,8 +53,7 @@ void blendColourRow(uint32_t* pixels, int count, uint32_t rgb, unsigned alpha) {
     }
     int x = 0;
 #if TINYVET_X86
-    x = cpuHasAvx2() ? blendEight(pixels, count, rgb, a) : 0;
-    x += blendFour(pixels + x, count - x, rgb, a);
+    if (cpuHasAvx2()) x = blendEight(pixels, count, rgb, a);
 #endif
     for (; x < count; ++x) pixels[x] = blendPixel(pixels[x], rgb, a);
 }

@@ -3,7 +3,7 @@
 // What a software renderer needs to dim the frame behind a popup cheaply: every pixel gets
 // (d * (256 - a) + c * a) / 256 per channel, rounded down, and an opaque alpha byte, which is the
 // sum SDL's software blitter does when it copies an opaque picture of colour c at opacity a. So
-// the pixels are those that copy gives, only eight or four at a time where the processor can.
+// the pixels are those that copy gives, only eight at a time where the processor has AVX2.
 //
 //   engine::sdl::blendColourRow(row, width, 0x000000, 140);  // a dimmer, black at 140
 //

@@ -3,7 +3,7 @@
 namespace engine::sdl {
 
 bool cpuHasAvx2() {
-#if defined(__x86_64__) || defined(__i386__)
+#if TINYVET_X86
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 #else

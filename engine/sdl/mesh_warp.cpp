@@ -6,9 +6,8 @@
 
 #include "engine/sdl/cpu_features.hpp"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if TINYVET_X86
 #include <immintrin.h>
-#define TINYVET_X86 1
 #endif
 
 namespace engine::sdl {

@@ -46,7 +46,7 @@ TextureCache::TextureCache(SDL_Renderer* renderer, int pictureScale, bool linear
 TextureCache::~TextureCache() {
     if (hasPartial_) {
         SDL_DestroyTexture(partial_.texture);
-        SDL_FreeSurface(partial_.surface);
+        SDL_FreeSurface(partial_.picture.surface);
     }
     for (auto& [name, entry] : byName_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
@@ -74,7 +74,7 @@ void TextureCache::remakeHeld(bool all) {
     if (hasPartial_) {
         // Part way up at the old size: it starts again at the new one.
         SDL_DestroyTexture(partial_.texture);
-        SDL_FreeSurface(partial_.surface);
+        SDL_FreeSurface(partial_.picture.surface);
         hasPartial_ = false;
         if (decoder_) decoder_->request(fileFor(partial_.name, scale_));
         partial_ = {};
@@ -128,9 +128,7 @@ TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* t
     Entry& entry = byName_[name];
     if (entry.texture) {
         // A remake replaces the texture drawn meanwhile.
-        opaque_.erase(entry.texture);
-        uniform_.erase(entry.texture);
-        cores_.erase(entry.texture);
+        looks_.erase(entry.texture);
         SDL_DestroyTexture(entry.texture);
         held_ -= entry.bytes;
         entry.bytes = 0;
@@ -145,9 +143,9 @@ TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* t
         held_ += entry.bytes;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         if (linear_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        if (traits.opaque) opaque_.insert(texture);
-        if (traits.uniform) uniform_[texture] = traits.colour;
-        if (traits.core.w > 0 && traits.core.h > 0) cores_[texture] = traits.core;
+        const bool core = traits.core.w > 0 && traits.core.h > 0;
+        if (traits.opaque || traits.uniform || core)
+            looks_[texture] = {traits.opaque, traits.uniform, traits.colour, traits.core};
     } else {
         log("picture \"%s\" could not be decoded for drawing (%s); it is not drawn", name.c_str(),
             error);
@@ -171,8 +169,7 @@ bool TextureCache::beginStripes(const std::string& name, DecodedPicture& picture
         SDL_CreateTexture(renderer_, picture.surface->format->format, SDL_TEXTUREACCESS_STATIC,
                           picture.surface->w, picture.surface->h);
     if (!texture) return false;
-    partial_ = {name,           picture.surface, picture.opaque, picture.uniform,
-                picture.colour, picture.core,    texture,        0};
+    partial_ = {name, std::move(picture), texture, 0};
     picture = {};
     hasPartial_ = true;
     return true;
@@ -180,7 +177,7 @@ bool TextureCache::beginStripes(const std::string& name, DecodedPicture& picture
 
 // Sends the next stripe of rows; false if the renderer would not take it.
 bool TextureCache::sendStripe(Partial& p) {
-    SDL_Surface* surface = p.surface;
+    SDL_Surface* surface = p.picture.surface;
     const int rows = std::max<int>(1, int(stripeBytes_ / size_t(surface->pitch)));
     const SDL_Rect stripe{0, p.rowsDone, surface->w, std::min(rows, surface->h - p.rowsDone)};
     const auto* pixels =
@@ -197,24 +194,14 @@ TextureCache::Entry& TextureCache::finishStripes() {
     partial_ = {};
     hasPartial_ = false;
     bool sent = true;
-    while (sent && p.rowsDone < p.surface->h) sent = sendStripe(p);
+    while (sent && p.rowsDone < p.picture.surface->h) sent = sendStripe(p);
     if (!sent) {
         SDL_DestroyTexture(p.texture);
-        DecodedPicture whole;
-        whole.surface = p.surface;
-        whole.opaque = p.opaque;
-        whole.uniform = p.uniform;
-        whole.colour = p.colour;
-        whole.core = p.core;
-        return install(p.name, std::move(whole));
+        return install(p.name, std::move(p.picture));
     }
-    SDL_FreeSurface(p.surface);
-    DecodedPicture traits;
-    traits.opaque = p.opaque;
-    traits.uniform = p.uniform;
-    traits.colour = p.colour;
-    traits.core = p.core;
-    return adopt(p.name, p.texture, traits, "");
+    SDL_FreeSurface(p.picture.surface);
+    p.picture.surface = nullptr;
+    return adopt(p.name, p.texture, p.picture, "");
 }
 
 SDL_Texture* TextureCache::get(const std::string& name) {
@@ -266,7 +253,7 @@ int TextureCache::uploadDecoded(double budgetSeconds) {
     DecodedPicture picture;
     while (double(SDL_GetPerformanceCounter() - start) < ticks) {
         if (hasPartial_) {
-            if (!sendStripe(partial_) || partial_.rowsDone >= partial_.surface->h) {
+            if (!sendStripe(partial_) || partial_.rowsDone >= partial_.picture.surface->h) {
                 finishStripes();
                 ++uploaded;
             }
@@ -317,26 +304,34 @@ void TextureCache::trim() {
         Entry* entry = &it->second;
         for (auto p = byPicture_.begin(); p != byPicture_.end();)
             p = p->second == entry ? byPicture_.erase(p) : std::next(p);
-        opaque_.erase(entry->texture);
-        uniform_.erase(entry->texture);
-        cores_.erase(entry->texture);
+        looks_.erase(entry->texture);
         SDL_DestroyTexture(entry->texture);
         held_ -= entry->bytes;
         byName_.erase(it);
     }
 }
 
+const TextureCache::Looks* TextureCache::looksOf(const SDL_Texture* texture) const {
+    const auto it = looks_.find(texture);
+    return it == looks_.end() ? nullptr : &it->second;
+}
+
+bool TextureCache::isOpaque(const SDL_Texture* texture) const {
+    const Looks* looks = looksOf(texture);
+    return looks && looks->opaque;
+}
+
 bool TextureCache::uniformColour(const SDL_Texture* texture, SDL_Color& colour) const {
-    const auto it = uniform_.find(texture);
-    if (it == uniform_.end()) return false;
-    colour = it->second;
+    const Looks* looks = looksOf(texture);
+    if (!looks || !looks->uniform) return false;
+    colour = looks->colour;
     return true;
 }
 
 bool TextureCache::opaqueCore(const SDL_Texture* texture, SDL_Rect& core) const {
-    const auto it = cores_.find(texture);
-    if (it == cores_.end()) return false;
-    core = it->second;
+    const Looks* looks = looksOf(texture);
+    if (!looks || looks->core.w <= 0 || looks->core.h <= 0) return false;
+    core = looks->core;
     return true;
 }
 

@@ -54,17 +54,15 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "engine/sdl/picture_decoder.hpp"
 
 namespace engine {
 struct Picture;
 }
 
 namespace engine::sdl {
-
-class PictureDecoder;
-struct DecodedPicture;
 
 // The 2x set is used when the frame is more than this many times the design height.
 constexpr float kDoublePictureThreshold = 1.5f;
@@ -90,7 +88,7 @@ class TextureCache {
     // The texture of a file by bare name, or null (logged once) if it cannot be decoded.
     SDL_Texture* get(const std::string& name);
     // Whether a texture from this cache is fully opaque.
-    bool isOpaque(const SDL_Texture* texture) const { return opaque_.count(texture) != 0; }
+    bool isOpaque(const SDL_Texture* texture) const;
     // Whether every pixel of a texture from this cache is one colour, and which; such a picture
     // may be drawn upright as a filled rectangle.
     bool uniformColour(const SDL_Texture* texture, SDL_Color& colour) const;
@@ -141,14 +139,19 @@ class TextureCache {
     // A picture on its way up in stripes: rows [0, rowsDone) are in the texture.
     struct Partial {
         std::string name;
-        SDL_Surface* surface = nullptr;  // the decoded pixels, freed once they are all sent
+        // The decoded pixels (freed once they are all sent) and what was found in them.
+        DecodedPicture picture;
+        SDL_Texture* texture = nullptr;
+        int rowsDone = 0;
+    };
+    // What the decoder found in a texture's pixels, for drawing it the cheapest way.
+    struct Looks {
         bool opaque = false;
         bool uniform = false;
         SDL_Color colour{};
         SDL_Rect core{};
-        SDL_Texture* texture = nullptr;
-        int rowsDone = 0;
     };
+    const Looks* looksOf(const SDL_Texture* texture) const;
     float fileScale(int pictureScale) const;
     bool madeForPrescale(const std::string& name, SDL_Texture* texture) const;
     void remakeHeld(bool all);
@@ -171,9 +174,7 @@ class TextureCache {
     PictureDecoder* decoder_;
     std::unordered_map<std::string, Entry> byName_;
     std::unordered_map<const Picture*, Entry*> byPicture_;
-    std::unordered_set<const SDL_Texture*> opaque_;
-    std::unordered_map<const SDL_Texture*, SDL_Color> uniform_;
-    std::unordered_map<const SDL_Texture*, SDL_Rect> cores_;
+    std::unordered_map<const SDL_Texture*, Looks> looks_;  // of textures with anything to say
     std::vector<std::pair<uint64_t, const std::string*>> byAge_;  // reused by trim()
     size_t budget_;
     size_t held_ = 0;
