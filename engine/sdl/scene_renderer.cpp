@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
-#include <tuple>
 #include <utility>
 
 #include "engine/director.hpp"
@@ -12,8 +10,7 @@
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
-#include "engine/sdl/colour_blend.hpp"
-#include "engine/sdl/mesh_warp.hpp"
+#include "engine/sdl/cpu/cpu_drawing.hpp"
 #include "engine/sdl/texture_cache.hpp"
 #include "engine/sprite.hpp"
 #include "engine/view.hpp"
@@ -28,23 +25,16 @@ Uint8 channel(float v) {
     return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-SDL_Rect roundRect(const SDL_FRect& r) {
-    const int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
-    const int x1 = int(std::lround(r.x + r.w)), y1 = int(std::lround(r.y + r.h));
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, TextureCache& textures)
-    : renderer_(renderer), textures_(textures) {
+    : renderer_(renderer), textures_(textures), cpu_(renderer) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SceneRenderer::~SceneRenderer() {
     if (scratch_) SDL_DestroyTexture(scratch_);
-    if (strip_.texture) SDL_DestroyTexture(strip_.texture);
     for (auto* targets : {&gridTargets_, &warpTargets_})
         for (Target& t : *targets)
             if (t.texture) SDL_DestroyTexture(t.texture);
@@ -265,20 +255,20 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
     }
     // A picture of one colour (a dimmer behind a popup) drawn upright is that colour filled in:
     // the same pixels, without reading a texture for each of them.
-    if (SDL_Color c; upright && textures_.uniformColour(texture, c)) {
+    const bool fast = !referenceOnly();
+    if (SDL_Color c; fast && upright && textures_.uniformColour(texture, c)) {
         const Uint8 a = Uint8((unsigned(c.a) * alpha + 127) / 255);
         if (a == 0) return;
-        if (software_ && a < 255 && (blendSolidInPlace(c, a, dst) || drawSolidStrips(c, a, dst)))
-            return;
+        if (software_ && a < 255 && cpu_.fillSeeThrough(c, a, dst, roundRect(clip_))) return;
         SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, a);
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
     SDL_SetTextureAlphaMod(texture, alpha);
-    if (SDL_Rect core; software_ && gridDepth_ == 0 && !opaque && upright && !mirrored &&
+    if (SDL_Rect core; fast && software_ && gridDepth_ == 0 && !opaque && upright && !mirrored &&
                        alpha == 255 && textures_.opaqueCore(texture, core) &&
-                       copyAroundCore(texture, dst, core))
+                       cpu_.copyAroundCore(texture, dst, core))
         return;
     const SDL_BlendMode blend =
         opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
@@ -286,115 +276,6 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
     noteDrawn(texture, blend);
     SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, double(angle), nullptr,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
-}
-
-// A picture copied at its own size whose middle is opaque: the middle is copied without blending
-// (the same pixels, several times cheaper on the software renderer) and only the frame around it
-// is blended. Only on the frame itself, whose own alpha nobody reads. False, having drawn nothing,
-// unless the picture lands on whole pixels at its own size.
-bool SceneRenderer::copyAroundCore(SDL_Texture* texture, const SDL_FRect& dst,
-                                   const SDL_Rect& core) {
-    int tw = 0, th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    if (dst.w != float(tw) || dst.h != float(th) || dst.x != std::floor(dst.x) ||
-        dst.y != std::floor(dst.y))
-        return false;
-    const int x = int(dst.x), y = int(dst.y);
-    auto copy = [&](const SDL_Rect& part) {
-        if (part.w <= 0 || part.h <= 0) return;
-        const SDL_Rect to{x + part.x, y + part.y, part.w, part.h};
-        SDL_RenderCopy(renderer_, texture, &part, &to);
-    };
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    copy(core);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    const int right = core.x + core.w, bottom = core.y + core.h;
-    copy({0, 0, tw, core.y});
-    copy({0, bottom, tw, th - bottom});
-    copy({0, core.y, core.x, core.h});
-    copy({right, core.y, tw - right, core.h});
-    return true;
-}
-
-// The pixels the software renderer draws into while no offscreen target is set: the window's
-// own surface, or the one it was made on (setOutputSurface). Null if neither is known.
-SDL_Surface* SceneRenderer::softwareOutput() const {
-    if (SDL_GetRenderTarget(renderer_)) return nullptr;
-    if (outputSurface_) return outputSurface_;
-    if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) return SDL_GetWindowSurface(window);
-    return nullptr;
-}
-
-// The software renderer's pixels, where they are 32-bit with red, green and blue in the usual
-// bytes (the layouts our own blending writes); else null.
-SDL_Surface* SceneRenderer::blendableOutput() const {
-    SDL_Surface* out = softwareOutput();
-    if (!out || !out->pixels || out->format->BytesPerPixel != 4 || out->format->Rmask != 0xff0000 ||
-        out->format->Gmask != 0xff00 || out->format->Bmask != 0xff)
-        return nullptr;
-    return out;
-}
-
-// A see-through colour blended straight into the software renderer's pixels, with the sums SDL's
-// own blitter does for drawSolidStrips' copies (so the same pixels), several pixels at a time.
-// Only for 32-bit outputs with red, green and blue in the usual bytes; false for anything else.
-bool SceneRenderer::blendSolidInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& where) {
-    SDL_Surface* out = blendableOutput();
-    if (!out) return false;
-    SDL_Rect r = roundRect(where);
-    const SDL_Rect clip = roundRect(clip_), bounds{0, 0, out->w, out->h};
-    if (!SDL_IntersectRect(&r, &clip, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return true;
-    // What was asked for before has to be in the pixels first.
-    SDL_RenderFlush(renderer_);
-    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
-    const Uint32 s = (Uint32(colour.r) << 16) | (Uint32(colour.g) << 8) | colour.b;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
-                                                size_t(y) * size_t(out->pitch)) +
-                      r.x;
-        blendColourRow(row, r.w, s, alpha);
-    }
-    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-    return true;
-}
-
-// The software renderer fills a see-through rectangle a pixel at a time, but blends an opaque
-// picture with an overall opacity two pixels at a time: so a see-through colour is drawn as a
-// strip of that colour, opaque, copied down the rectangle at its opacity.
-bool SceneRenderer::drawSolidStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where) {
-    const SDL_Rect r = roundRect(where);
-    if (r.w <= 0 || r.h <= 0) return true;
-    if (!strip_.texture || strip_.w < r.w ||
-        std::tie(stripColour_.r, stripColour_.g, stripColour_.b) !=
-            std::tie(colour.r, colour.g, colour.b)) {
-        if (!strip_.texture || strip_.w < r.w) {
-            if (strip_.texture) SDL_DestroyTexture(strip_.texture);
-            strip_ = {SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_STREAMING, r.w, kStripRows),
-                      r.w, kStripRows};
-            if (!strip_.texture) return false;
-        }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(strip_.texture, nullptr, &pixels, &pitch) != 0) return false;
-        const Uint32 rgb = (Uint32(colour.r) << 16) | (Uint32(colour.g) << 8) | colour.b;
-        for (int y = 0; y < strip_.h; ++y) {
-            auto* row =
-                reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + size_t(y) * size_t(pitch));
-            std::fill(row, row + strip_.w, rgb);
-        }
-        SDL_UnlockTexture(strip_.texture);
-        stripColour_ = colour;
-        SDL_SetTextureBlendMode(strip_.texture, SDL_BLENDMODE_BLEND);
-    }
-    SDL_SetTextureAlphaMod(strip_.texture, alpha);
-    for (int y = r.y; y < r.y + r.h; y += kStripRows) {
-        const int rows = std::min(kStripRows, r.y + r.h - y);
-        const SDL_Rect from{0, 0, r.w, rows};
-        const SDL_Rect to{r.x, y, r.w, rows};
-        SDL_RenderCopy(renderer_, strip_.texture, &from, &to);
-    }
-    return true;
 }
 
 // Particles live in the emitter's parent space; each is a square of its size, centred on it.
@@ -702,148 +583,25 @@ void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
 }
 
 // The software renderer blends a textured triangle a pixel at a time, several times slower than
-// it copies. There the children's picture is read back and copied through the mesh on the CPU:
-// straight into the frame where the renderer draws into plain pixels, else into a picture with
-// room for the wave's reach, which is then blended in ordinary copies.
-//
-// What each cell of the mesh, row by row, shows of the children's picture: nothing (every pixel
-// of the cell, and of a pixel's border around it, fully see-through), only opaque pixels, or some
-// of each.
-void SceneRenderer::markCells(int w, int h, float left, float top, int r0, int r1, int i0, int i1,
-                              const WaveGrid& grid) {
-    const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
-    const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
-    cells_.clear();
-    for (int r = r0; r < r1; ++r) {
-        const int y0 = std::max(0, int(area_.y + area_.h * float(r) / float(rows) - top) - 1);
-        const int y1 = std::min(h, int(area_.y + area_.h * float(r + 1) / float(rows) - top) + 2);
-        for (int i = i0; i < i1; ++i) {
-            const int x0 = std::max(0, int(area_.x + area_.w * float(i) / float(cols) - left) - 1);
-            const int x1 =
-                std::min(w, int(area_.x + area_.w * float(i + 1) / float(cols) - left) + 2);
-            Uint32 any = 0, all = 0xff;
-            for (int y = y0; y < y1; ++y) {
-                const Uint32* row = drawnPixels_.data() + size_t(y) * size_t(w);
-                for (int x = x0; x < x1; ++x) any |= row[x] >> 24, all &= row[x] >> 24;
-            }
-            cells_.push_back(any == 0 ? Cell::Empty : all == 0xff ? Cell::Opaque : Cell::Mixed);
-        }
-    }
-}
-
+// it copies: there the mesh is drawn by the CPU (CpuDrawing), from the children's picture read
+// back (null `drawn`: the one read back last time is still what they show).
 bool SceneRenderer::warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w, int h, float left,
                                 float top, int r0, int r1, int i0, int i1) {
-    const int mx = int(std::ceil(std::fabs(grid.amplitude()) * 0.5f * unit_)) + 1;
-    const int my = int(std::ceil(std::fabs(grid.amplitude()) * unit_)) + 1;
-    const int ww = w + 2 * mx, wh = h + 2 * my;
-
-    // Null `drawn`: the children's picture read back last time is still what they show.
-    if (drawn) {
-        if (drawnPixels_.size() < size_t(w) * size_t(h)) drawnPixels_.resize(size_t(w) * size_t(h));
-        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-        SDL_SetRenderTarget(renderer_, drawn);
-        const SDL_Rect used{0, 0, w, h};
-        const bool read = SDL_RenderReadPixels(renderer_, &used, SDL_PIXELFORMAT_ARGB8888,
-                                               drawnPixels_.data(), w * 4) == 0;
-        SDL_SetRenderTarget(renderer_, previous);
-        const SDL_Rect clip = roundRect(clip_);
-        SDL_RenderSetClipRect(renderer_, &clip);
-        if (!read) return false;
-        markCells(w, h, left, top, r0, r1, i0, i1, grid);
-        findClearTiles({drawnPixels_.data(), w, h, w}, clearTileBytes_, clearTiles_);
-    }
-    // Cells with nothing in them would only copy see-through pixels over the cleared ones; those
-    // with only opaque pixels may copy without looking at each pixel's alpha.
-    warpIndices_.clear();
-    opaqueIndices_.clear();
-    for (size_t cell = 0; cell < cells_.size(); ++cell) {
-        if (cells_[cell] == Cell::Empty) continue;
-        auto& into = cells_[cell] == Cell::Opaque ? opaqueIndices_ : warpIndices_;
-        into.insert(into.end(), meshIndices_.begin() + long(cell * 6),
-                    meshIndices_.begin() + long(cell * 6 + 6));
-    }
-
-    // Straight into the frame when it is the software renderer's own pixels: each pixel of the
-    // children's picture is laid over the frame's as the renderer would blend it, in one pass.
-    if (SDL_Surface* out = gridDepth_ == 0 && grid.opacity() == 255 ? blendableOutput() : nullptr) {
-        SDL_Rect clip = roundRect(clip_);
-        const SDL_Rect bounds{0, 0, out->w, out->h};
-        if (!SDL_IntersectRect(&clip, &bounds, &clip)) return true;
-        SDL_RenderFlush(renderer_);
-        if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
-        meshVertices_.clear();
-        forEachMeshVertex(grid, left, top, r0, r1, i0, i1, [&](float x, float y, float u, float v) {
-            meshVertices_.push_back({x - float(clip.x), y - float(clip.y), u, v});
-        });
-        const int pitch = out->pitch / 4;
-        Uint32* corner =
-            static_cast<Uint32*>(out->pixels) + size_t(clip.y) * size_t(pitch) + size_t(clip.x);
-        const PixelBuffer from{drawnPixels_.data(), w, h, w}, to{corner, clip.w, clip.h, pitch};
-        warpMesh(from, to, meshVertices_.data(), int(meshVertices_.size()), opaqueIndices_.data(),
-                 int(opaqueIndices_.size()));
-        warpMeshOver(from, to, meshVertices_.data(), int(meshVertices_.size()), warpIndices_.data(),
-                     int(warpIndices_.size()), &clearTiles_);
-        if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-        return true;
-    }
-    // Otherwise every cell that shows something is copied into the picture blended afterwards.
-    warpIndices_.insert(warpIndices_.end(), opaqueIndices_.begin(), opaqueIndices_.end());
-    SDL_Texture* warped =
-        offscreenTarget(warpTargets_, gridDepth_, ww, wh, SDL_TEXTUREACCESS_STREAMING);
-    if (!warped) return false;
-
-    // The picture is cleared and blended in bands, one per row of cells, each as wide as what
-    // the cells of its row and the rows beside it (the wave moves less than a cell) can reach.
-    const int cols = std::clamp(int(grid.gridSize().width), 1, 64);
-    const int rows = std::clamp(int(grid.gridSize().height), 1, 64);
-    const int across = i1 - i0;
-    auto cellX = [&](int i) { return area_.x + area_.w * float(i) / float(cols) - left; };
-    auto cellY = [&](int r) { return area_.y + area_.h * float(r) / float(rows) - top; };
-    bands_.clear();
-    for (int r = r0; r < r1; ++r) {
-        int first = across, last = -1;
-        for (int rr = std::max(r0, r - 1); rr < std::min(r1, r + 2); ++rr)
-            for (int i = 0; i < across; ++i)
-                if (cells_[size_t((rr - r0) * across + i)] != Cell::Empty) {
-                    first = std::min(first, i);
-                    last = std::max(last, i);
-                }
-        if (last < 0) continue;
-        // In the warped picture's pixels, whose corner is (mx, my) up and left of the children's.
-        const int y0 = r == r0 ? 0 : int(std::floor(cellY(r))) + my;
-        const int y1 = r + 1 == r1 ? wh : int(std::floor(cellY(r + 1))) + my;
-        const int x0 = std::max(0, int(std::floor(cellX(i0 + first))) - 1);
-        const int x1 = std::min(ww, int(std::ceil(cellX(i0 + last + 1))) + 2 * mx + 1);
-        if (y1 > y0 && x1 > x0) bands_.push_back({x0, y0, x1 - x0, y1 - y0});
-    }
-    if (bands_.empty()) return true;
-
-    void* pixels = nullptr;
-    int pitch = 0;
-    const SDL_Rect locked{0, 0, ww, wh};
-    if (SDL_LockTexture(warped, &locked, &pixels, &pitch) != 0) return false;
-    for (const SDL_Rect& band : bands_)
-        for (int y = band.y; y < band.y + band.h; ++y)
-            std::memset(
-                static_cast<Uint8*>(pixels) + size_t(y) * size_t(pitch) + size_t(band.x) * 4, 0,
-                size_t(band.w) * 4);
-    const float ox = left - float(mx), oy = top - float(my);
     meshVertices_.clear();
     forEachMeshVertex(grid, left, top, r0, r1, i0, i1, [&](float x, float y, float u, float v) {
-        meshVertices_.push_back({x - ox, y - oy, u, v});
+        meshVertices_.push_back({x, y, u, v});
     });
-    warpMesh({drawnPixels_.data(), w, h, w}, {static_cast<Uint32*>(pixels), ww, wh, pitch / 4},
-             meshVertices_.data(), int(meshVertices_.size()), warpIndices_.data(),
-             int(warpIndices_.size()));
-    SDL_UnlockTexture(warped);
-
-    SDL_SetTextureBlendMode(warped, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(warped, Uint8(grid.opacity()));
-    for (const SDL_Rect& band : bands_) {
-        const SDL_FRect to{ox + float(band.x), oy + float(band.y), float(band.w), float(band.h)};
-        SDL_RenderCopyF(renderer_, warped, &band, &to);
-    }
-    return true;
+    WaveMesh mesh{meshVertices_.data(), meshIndices_.data(), i1 - i0, r1 - r0, left, top};
+    mesh.reachX = int(std::ceil(std::fabs(grid.amplitude()) * 0.5f * unit_)) + 1;
+    mesh.reachY = int(std::ceil(std::fabs(grid.amplitude()) * unit_)) + 1;
+    mesh.opacity = Uint8(grid.opacity());
+    const SDL_Rect clip = roundRect(clip_);
+    if (drawn && !cpu_.readBack(drawn, w, h, mesh, clip)) return false;
+    if (gridDepth_ == 0 && cpu_.canWarpIntoFrame(mesh)) return cpu_.warpIntoFrame(mesh, clip);
+    const SDL_Point size = cpu_.warpedSize(mesh);
+    SDL_Texture* warped =
+        offscreenTarget(warpTargets_, gridDepth_, size.x, size.y, SDL_TEXTUREACCESS_STREAMING);
+    return warped && cpu_.warpThroughPicture(mesh, warped);
 }
 
 }  // namespace engine::sdl

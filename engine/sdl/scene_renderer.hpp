@@ -8,12 +8,13 @@
 // scene darkening to black for its first half and the new one coming up from black after.
 // Design units become pixels through the view (scale, viewportX, y flipped) and the frame is
 // letterboxed into the renderer's output. Opaque pictures drawn upright at full opacity are
-// copied without blending. When a new scene starts running, every picture in its tree is asked
-// for ahead (TextureCache::prefetch), and each frame's drawing is done at once and followed by
-// uploading what has been decoded in what is left of 8 ms (at least 1 ms; none after the very
-// first frame, which is wanted on screen at once), so the frame that
-// first shows a screen does not stall on decoding and no frame grows long from uploading.
-// The renderer only reads the scene graph.
+// copied without blending; on the software renderer some pictures, colours and the wave go
+// through the CPU's own paths (engine/sdl/cpu/cpu_drawing.hpp), chosen here. When a new scene
+// starts running, every picture in its tree is asked for ahead (TextureCache::prefetch), and each
+// frame's drawing is done at once and followed by uploading what has been decoded in what is left
+// of 8 ms (at least 1 ms; none after the very first frame, which is wanted on screen at once), so
+// the frame that first shows a screen does not stall on decoding and no frame grows long from
+// uploading. The renderer only reads the scene graph.
 //
 //   engine::sdl::TextureCache textures(sdlRenderer);
 //   engine::sdl::SceneRenderer scene(sdlRenderer, textures);
@@ -30,7 +31,7 @@
 #include <vector>
 
 #include "engine/geometry.hpp"
-#include "engine/sdl/mesh_warp.hpp"
+#include "engine/sdl/cpu/cpu_drawing.hpp"
 
 namespace engine {
 class Node;
@@ -70,7 +71,7 @@ class SceneRenderer {
     // The surface a software renderer made with SDL_CreateSoftwareRenderer draws into, so that
     // it can blend a see-through colour there itself (a window's is found without this). It
     // must outlive the renderer's use.
-    void setOutputSurface(SDL_Surface* surface) { outputSurface_ = surface; }
+    void setOutputSurface(SDL_Surface* surface) { cpu_.setOutputSurface(surface); }
 
     // Where the frame lands in the output, in output pixels (valid after beginFrame).
     SDL_FRect frameRect() const { return frame_; }
@@ -131,32 +132,13 @@ class SceneRenderer {
                            int i1, Fn&& fn) const;
     uint64_t subtreeSignature(const WaveGrid& grid, const Affine& world, float left, float top,
                               int w, int h) const;
-    uint64_t drawnSignature_ = 0;          // what drawnPixels_ holds; 0 for nothing
-    std::vector<Uint32> drawnPixels_;      // the grid's children, read back (software)
-    std::vector<uint8_t> clearTileBytes_;  // which tiles of drawnPixels_ are clear
-    ClearTiles clearTiles_;
+    uint64_t drawnSignature_ = 0;  // what the CPU drawing holds read back; 0 for nothing
     std::vector<MeshVertex> meshVertices_;
     // The wave mesh's triangles (the children, drawn meanwhile, use indices_).
     std::vector<int> meshIndices_;
-    // Those of cells that show something, and of those that show only opaque pixels (software).
-    std::vector<int> warpIndices_;
-    std::vector<int> opaqueIndices_;
-    enum class Cell : uint8_t { Empty, Mixed, Opaque };
-    std::vector<Cell> cells_;      // per cell of the mesh drawn, row by row (software)
-    std::vector<SDL_Rect> bands_;  // the parts of the warped picture blended (software)
-    void markCells(int w, int h, float left, float top, int r0, int r1, int i0, int i1,
-                   const WaveGrid& grid);
     bool software_ = false;
-    // A strip of one colour, opaque, that see-through rectangles of it are copied from.
-    bool drawSolidStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
-    bool blendSolidInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
-    bool copyAroundCore(SDL_Texture* texture, const SDL_FRect& dst, const SDL_Rect& core);
-    SDL_Surface* softwareOutput() const;
-    SDL_Surface* blendableOutput() const;
-    SDL_Surface* outputSurface_ = nullptr;
-    static constexpr int kStripRows = 64;
-    Target strip_;
-    SDL_Color stripColour_{};
+    // The software renderer's own pixel paths (engine/sdl/cpu/cpu_drawing.hpp).
+    CpuDrawing cpu_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 

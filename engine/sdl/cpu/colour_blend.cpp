@@ -1,8 +1,6 @@
-#include "engine/sdl/colour_blend.hpp"
-
 #include <algorithm>
 
-#include "engine/sdl/cpu_features.hpp"
+#include "engine/sdl/cpu/cpu_drawing.hpp"
 
 #if TINYVET_X86
 #include <immintrin.h>
@@ -53,7 +51,7 @@ void blendColourRow(uint32_t* pixels, int count, uint32_t rgb, unsigned alpha) {
     }
     int x = 0;
 #if TINYVET_X86
-    if (cpuHasAvx2()) x = blendEight(pixels, count, rgb, a);
+    if (cpuHasAvx2() && !referenceOnly()) x = blendEight(pixels, count, rgb, a);
 #endif
     for (; x < count; ++x) pixels[x] = blendPixel(pixels[x], rgb, a);
 }

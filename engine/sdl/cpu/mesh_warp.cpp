@@ -1,10 +1,8 @@
-#include "engine/sdl/mesh_warp.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/sdl/cpu_features.hpp"
+#include "engine/sdl/cpu/cpu_drawing.hpp"
 
 #if TINYVET_X86
 #include <immintrin.h>
@@ -280,7 +278,7 @@ template <class Put>
 void warpAll(const PixelBuffer& source, const PixelBuffer& destination, const MeshVertex* vertices,
              int vertexCount, const int* indices, int indexCount, const ClearTiles* tiles) {
     if (!source.pixels || !destination.pixels || source.w <= 0 || source.h <= 0) return;
-    const bool wide = cpuHasAvx2();
+    const bool wide = cpuHasAvx2() && !referenceOnly();
     for (int i = 0; i + 2 < indexCount; i += 3) {
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount)
@@ -304,6 +302,7 @@ void warpMeshOver(const PixelBuffer& source, const PixelBuffer& destination,
     if (tiles && (tiles->columns != (source.w + kClearTile - 1) / kClearTile ||
                   tiles->rows != (source.h + kClearTile - 1) / kClearTile))
         tiles = nullptr;  // not this source's
+    if (referenceOnly()) tiles = nullptr;
     warpAll<Over>(source, destination, vertices, vertexCount, indices, indexCount, tiles);
 }
 
