@@ -1823,6 +1823,26 @@ TEST_F(SdlMixer, PauseAllActsOnWhatIsPlayingAndIsNotAMode) {
     EXPECT_TRUE(mixer->isSounding(loop));
 }
 
+// SDL's clock starts again at 0 when SDL is shut down and started again, so a game that pauses
+// right after the sound device opened pauses in the clock's first millisecond.
+TEST_F(SdlMixer, APauseHoldsInTheFirstMillisecondOfSdlsClock) {
+    int held = 0;
+    constexpr int kTries = 50;
+    for (int i = 0; i < kTries; ++i) {
+        mixer.reset();
+        SDL_Quit();
+        mixer = engine::sdl::MixerAudio::open();
+        ASSERT_TRUE(mixer);
+        const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 1);
+        ASSERT_GE(mixer->channelOf(loop), 0);
+        mixer->pauseAllEffects();
+        held += mixer->isSounding(loop) ? 0 : 1;
+        mixer->resumeAllEffects();
+        EXPECT_TRUE(mixer->isSounding(loop));
+    }
+    EXPECT_EQ(held, kTries);
+}
+
 TEST_F(SdlMixer, TheEffectsVolumeIsClampedAndReachesPlayingEffects) {
     const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 1);
     const int channel = mixer->channelOf(loop);

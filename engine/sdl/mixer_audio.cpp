@@ -289,6 +289,10 @@ void MixerAudio::forgetFinished() {
 }
 
 void MixerAudio::pauseAllEffects() {
+    // SDL_mixer marks a paused channel with the time of the pause and takes a time of 0 for "not
+    // paused", so a pause in the first millisecond of SDL's clock would leave every sound playing.
+    // That millisecond is waited out (it can only be right after the device opened).
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     Mix_Pause(-1);
     log("audio: frame %llu: effects pause", frameNow());
 }
