@@ -1,0 +1,158 @@
+// What the backgrounds and buttons seen on every screen must look like, read from the built
+// pictures: the first-aid sign's cross stays inside its tile, the window panes read as glass
+// against the wall, nothing draws an outline down the screen's sides or bottom, titles stay
+// inside their ribbons, and the play button stands out from the hill it sits on.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "support/drawn_box.hpp"
+
+namespace {
+
+using test::AlphaMap;
+using test::alphaMapOf;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+Rgb rgbAt(const AlphaMap& map, int x, int y) {
+    const uint32_t c = map.colourAt(x, y);
+    return {int(c >> 24 & 0xff), int(c >> 16 & 0xff), int(c >> 8 & 0xff)};
+}
+
+int distance(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// Relative luminance of an sRGB colour, as contrast ratios are reckoned.
+double luminance(Rgb c) {
+    const auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double contrast(double la, double lb) {
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+const char* const kRooms[] = {"L1_bg.png", "L2_bg.png", "level_3_bg.png", "L4_bg.png", "L5_bg.png"};
+const char* const kFullScreen[] = {"MainScreen_bg.png", "LevelScreen_bg.png", "L1_bg.png",
+                                   "L2_bg.png",         "level_3_bg.png",     "L4_bg.png",
+                                   "L5_bg.png"};
+
+TEST(ScreenArt, TheFirstAidCrossStaysInsideItsTile) {
+    // The sign's white tile spans x 250-370, y 60-180 of every room (y down), its frame 8 wide.
+    for (const char* room : kRooms) {
+        const AlphaMap& map = alphaMapOf(room);
+        ASSERT_EQ(map.width, 768) << room;
+        int redInside = 0, redOutside = 0;
+        for (int y = 40; y < 220; ++y)
+            for (int x = 230; x < 390; ++x) {
+                const Rgb c = rgbAt(map, x, y);
+                if (c.r < 200 || c.g > 140 || c.b > 140) continue;  // the cross's red
+                const bool inTile = x >= 254 && x < 366 && y >= 64 && y < 176;
+                ++(inTile ? redInside : redOutside);
+            }
+        EXPECT_GT(redInside, 2000) << room << ": the sign shows no red cross";
+        EXPECT_EQ(redOutside, 0) << room << ": the cross runs over its tile's frame";
+    }
+}
+
+TEST(ScreenArt, TheWindowPanesReadAsGlassAgainstTheWall) {
+    // A clear spot of the top-left pane against a plain stretch of wall between two stripes.
+    for (const char* room : kRooms) {
+        const AlphaMap& map = alphaMapOf(room);
+        const Rgb pane = rgbAt(map, 470, 120), wall = rgbAt(map, 90, 40);
+        EXPECT_GT(distance(pane, wall), 120)
+            << room << ": the panes are the wall's colour and read as an empty frame";
+    }
+}
+
+// The longest run, along one side of a picture, of edge pixels that differ from each of the
+// pixels one, two and three steps in: a line drawn down that side (a stripe that merely ends at
+// the edge matches one of them).
+int longestEdgeLine(const AlphaMap& map, bool vertical, bool farSide, int step) {
+    const int length = vertical ? map.height : map.width;
+    const int edge = farSide ? (vertical ? map.width : map.height) - 1 : 0;
+    const auto at = [&](int along, int depth) {
+        const int across = farSide ? edge - depth : edge + depth;
+        return vertical ? rgbAt(map, across, along) : rgbAt(map, along, across);
+    };
+    int best = 0, run = 0;
+    for (int i = 0; i < length; ++i) {
+        bool line = true;
+        for (int k = 1; k <= 3; ++k) line = line && distance(at(i, 0), at(i, k * step)) > 60;
+        run = line ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+TEST(ScreenArt, NoBackgroundDrawsAnOutlineDownTheScreensEdges) {
+    // Hills, floors and skirting boards run past the picture, so only their top edge shows.
+    for (const char* picture : kFullScreen)
+        for (const std::string prefix : {"", "2x/"}) {
+            const AlphaMap& map = alphaMapOf(prefix + picture);
+            const int zoom = map.width / 768, step = 6 * zoom;
+            const struct {
+                const char* side;
+                bool vertical, farSide;
+            } sides[] = {{"left", true, false},
+                         {"right", true, true},
+                         {"top", false, false},
+                         {"bottom", false, true}};
+            for (const auto& s : sides)
+                EXPECT_LT(longestEdgeLine(map, s.vertical, s.farSide, step), 30 * zoom)
+                    << prefix << picture << " draws a line down its " << s.side << " side";
+        }
+}
+
+TEST(ScreenArt, RibbonTitlesStayInsideTheirRibbon) {
+    // The white letters keep to the ribbon's middle band (x 9 % to 91 % of the canvas, less the
+    // outline), clear of the folded ends.
+    for (const char* banner : {"LevelScreen_title.png", "levelcomplete.png"})
+        for (const std::string prefix : {"", "2x/"}) {
+            const AlphaMap& map = alphaMapOf(prefix + banner);
+            const int lo = int(map.width * 0.10), hi = int(map.width * 0.90);
+            int letters = 0, outside = 0;
+            for (int y = 0; y < map.height; ++y)
+                for (int x = 0; x < map.width; ++x) {
+                    const Rgb c = rgbAt(map, x, y);
+                    if ((map.colourAt(x, y) & 0xff) < 200 || c.r < 240 || c.g < 240 || c.b < 240)
+                        continue;
+                    ++letters;
+                    if (x < lo || x >= hi) ++outside;
+                }
+            EXPECT_GT(letters, 200) << prefix << banner << " shows no title";
+            EXPECT_EQ(outside, 0) << prefix << banner << ": the title runs past its ribbon";
+        }
+}
+
+TEST(ScreenArt, ThePlayButtonStandsOutFromTheHill) {
+    // The button sits at (365, 100) scaled (1, 0.8): x 215-515, y 880-968 of the picture (y
+    // down). Its face, beside the label, against the mean of the hill in a band round it.
+    const AlphaMap& button = alphaMapOf("MainScreen_play.png");
+    const AlphaMap& hill = alphaMapOf("MainScreen_bg.png");
+    const double face = luminance(rgbAt(button, 270, 60));
+    double sum = 0;
+    int count = 0;
+    for (int y = 862; y < 986; ++y)
+        for (int x = 197; x < 533; ++x) {
+            if (x >= 215 && x < 515 && y >= 880 && y < 968) continue;
+            sum += luminance(rgbAt(hill, x, y));
+            ++count;
+        }
+    const double ratio = contrast(face, sum / count);
+    EXPECT_GE(ratio, 3.0) << "the play button's face is too close to the hill behind it";
+}
+
+}  // namespace
