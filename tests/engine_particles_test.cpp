@@ -233,6 +233,35 @@ TEST_F(Particles, ThePoolNeverGrowsPastMaxParticles) {
     EXPECT_LE(e->liveCount(), 30);
 }
 
+// After a stall the emitter picks up at its own rate: what it owed during the stall is not
+// poured out over the next frames.
+TEST_F(Particles, AfterAStallTheNextFramesEmitAtTheFilesRate) {
+    auto* e = add("forever.plist");  // 30 a second, each living a second
+    frames(120);
+    h.step(1000.0);
+    EXPECT_EQ(e->liveCount(), 0) << "what the stall emitted lived and died within it";
+    frames(10);  // a sixth of a second: five particles at 30 a second
+    EXPECT_GE(e->liveCount(), 4);
+    EXPECT_LE(e->liveCount(), 6);
+}
+
+// A burst of half a second at eight particles a second, on steps of an eighth of a second: one
+// particle a step for four steps, and none on the step that starts at its end.
+TEST_F(Particles, ABurstEmitsNothingOnceItsDurationIsReachedExactly) {
+    write("short.plist", plist("<key>maxParticles</key><integer>100</integer>"
+                               "<key>duration</key><real>0.5</real>"
+                               "<key>emissionRate</key><real>8</real>"
+                               "<key>particleLifespan</key><real>100</real>"));
+    auto* e = add("short.plist");
+    for (int step = 1; step <= 4; ++step) {
+        h.step(0.125);
+        EXPECT_EQ(e->liveCount(), step);
+    }
+    EXPECT_FALSE(e->isEmitting());
+    for (int step = 0; step < 8; ++step) h.step(0.125);
+    EXPECT_EQ(e->liveCount(), 4);
+}
+
 TEST_F(Particles, MaxParticlesIsTakenAtItsLimitAndRefusedOneAbove) {
     const std::string limit = std::to_string(engine::kMaxParticles);
     const std::string above = std::to_string(engine::kMaxParticles + 1);

@@ -140,3 +140,29 @@ TEST_F(Pictures, RealAssetsAreReadFromTheAssetRoot) {
     EXPECT_EQ(engine::pictures().get(name)->size, s);
     EXPECT_TRUE(engine::pictures().get(name)->found);
 }
+
+// The asset folder can change while the program runs (the tests do it; so may a host): every
+// size is read again from the new folder, a picture it lacks is missing there, and the entries
+// sprites already hold stay valid.
+TEST_F(Pictures, ANewAssetFolderIsReadAgain) {
+    const std::string previous = engine::assetRoot();
+    test::TempFolder other("pictures_other");
+    write("swap.png", pngHeader(30, 20));
+    write("only_here.png", pngHeader(12, 12));
+    std::ofstream(other / "swap.png", std::ios::binary) << pngHeader(50, 40);
+
+    engine::setAssetRoot(folder_.string());
+    const engine::Picture* swap = engine::pictures().get("swap.png");
+    EXPECT_EQ(swap->size, Size(30, 20));
+    EXPECT_TRUE(engine::pictures().get("only_here.png")->found);
+
+    engine::setAssetRoot(other.string());
+    auto* fresh = layer->addChild(engine::Sprite::create("swap.png"));
+    EXPECT_EQ(fresh->contentSize(), Size(50, 40));
+    EXPECT_EQ(engine::pictures().get("swap.png"), swap) << "the same entry, read again";
+    EXPECT_EQ(swap->size, Size(50, 40));
+    auto* gone = layer->addChild(engine::Sprite::create("only_here.png"));
+    EXPECT_FALSE(gone->picture()->found);
+    EXPECT_EQ(gone->contentSize(), Size(0, 0));
+    engine::setAssetRoot(previous);
+}

@@ -83,6 +83,25 @@ TEST(Level2Forceps, EveryHitSnapsANewAnimationAndTheToothDropsUnderTheForceps) {
     expectNear(L->downTooth7Bad->position(), t.at({500, -500}), 0.5f);
 }
 
+// With the lower tooth moved up under the upper one, one move finds both under the tip: the
+// upper one is pulled, and the lower one waits for a move of its own.
+TEST(Level2Forceps, WhenTheTipTouchesBothTeethTheUpperOneIsPulled) {
+    ForcepsStage t;
+    auto* L = t.level;
+    L->downTooth7Bad->setPosition(L->upTooth2Bad->position() + t.at({6, 0}));
+    t.pickUp(L->forcepsIcon);
+    t.h.audio().clearCalls();
+    t.h.touchMoved(t.forcepsFinger(0));
+    EXPECT_EQ(L->badToothPulled[0], 1);
+    EXPECT_EQ(L->badToothPulled[1], 0) << "one tooth a move";
+    EXPECT_EQ(L->upTooth2Bad->localZOrder(), 70);
+    EXPECT_NE(L->downTooth7Bad->localZOrder(), 70);
+    EXPECT_EQ(L->downTooth7Bad->runningActionCount(), 0u);
+    EXPECT_TRUE(L->badToothArrow2->isVisible());
+    EXPECT_EQ(t.played("Twizzer.mp3"), 1u);
+    t.h.touchEnded(t.forcepsFinger(0));
+}
+
 TEST(Level2Forceps, OneToothOutTheyPulseAgainAndOnlyTheOtherArrowComesBack) {
     ForcepsStage t;
     auto* L = t.level;

@@ -163,4 +163,38 @@ TEST(Level5Laser, TheArmedCloseButtonGivesTheOwlNewEyesAndOffersTheTweezers) {
     EXPECT_EQ(L->activeTool, 0);
 }
 
+// A restart from the finished level brings the close-up back dim and unarmed: its close button
+// answers only once the new owl's spots are burnt away.
+TEST(Level5Laser, AfterARestartTheCloseButtonWaitsForTheSpotsAgain) {
+    Level5 t;
+    t.playToTweezers();
+    t.pickAllPieces();
+    t.blowAllPatches();
+    t.h.advance(1.1);
+    ASSERT_TRUE(t.level->isCompleted());
+    t.h.tap(t.level->completionRestartItem->position());
+    t.h.finishFade();
+    auto* fresh = t.h.screen<game::LevelScreen5>();
+    ASSERT_NE(fresh, nullptr);
+    t.level = fresh;
+    EXPECT_FALSE(fresh->eyeCloseArmed);
+
+    t.playToLaser();
+    t.pickUpAndBring(fresh->laserIcon, t.onSpot(1));
+    t.rub(t.onSpot(1), 90);  // one spot of five
+    t.lift(t.onSpot(1));
+    EXPECT_TRUE(fresh->eyePopupClose->isVisible());
+    EXPECT_EQ(fresh->eyePopupClose->opacity(), 120);
+    t.closeEyePopup();
+    EXPECT_TRUE(fresh->eyePopupClose->isVisible()) << "the close-up stays open";
+    EXPECT_FALSE(fresh->tweezersStage);
+    EXPECT_FALSE(fresh->newEyes->isVisible());
+
+    t.burnAllSpots();
+    t.h.advance(1.0);
+    t.closeEyePopup();
+    EXPECT_TRUE(fresh->tweezersStage);
+    EXPECT_TRUE(fresh->newEyes->isVisible());
+}
+
 }  // namespace

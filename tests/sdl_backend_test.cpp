@@ -886,13 +886,13 @@ TEST_F(SdlBackend, TheDecoderHandsOverPicturesAtTheScaleAskedForLast) {
     }
 }
 
-// A 16000 x 16000 picture would take 1 GB decoded: its header alone says so, and the decoder is
+// A 16000 x 9000 picture would take 576 MB decoded: its header alone says so, and the decoder is
 // never asked (the file holds nothing past its header, which the decoder would fail on with
-// another reason).
+// another reason). The line gives its width and height as the file has them.
 TEST_F(SdlDrawing, APictureAboveTheLargestTheGameDecodesIsNeverDecoded) {
     start();
     std::string header = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\x0dIHDR", 8);
-    for (uint32_t v : {16000u, 16000u})
+    for (uint32_t v : {16000u, 9000u})
         for (int shift = 24; shift >= 0; shift -= 8) header += char((v >> shift) & 0xff);
     std::ofstream(fs::path(fixtureFolder()) / "huge.png", std::ios::binary) << header;
     harness.clearLog();
@@ -901,7 +901,7 @@ TEST_F(SdlDrawing, APictureAboveTheLargestTheGameDecodesIsNeverDecoded) {
     EXPECT_EQ(cache.get("huge.png"), nullptr);
     EXPECT_EQ(harness.log(),
               std::vector<std::string>{"picture \"huge.png\" could not be decoded for "
-                                       "drawing (it is 16000x16000, larger than "
+                                       "drawing (it is 16000x9000, larger than "
                                        "the game decodes); it is not drawn"});
     sprite("huge.png", {200, 200});  // the sprite is an empty one and draws nothing
     draw();
@@ -920,7 +920,7 @@ TEST_F(SdlDrawing, APictureAboveTheLargestTheGameDecodesIsNeverDecoded) {
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     EXPECT_EQ(w, 40);
     EXPECT_EQ(harness.log(), std::vector<std::string>{"picture \"limit.png\" has no 2x file (it is "
-                                                      "16000x16000, larger than the game "
+                                                      "16000x9000, larger than the game "
                                                       "decodes); the 1x one is drawn"});
 }
 
