@@ -18,6 +18,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/application.hpp"
@@ -1714,6 +1715,44 @@ TEST_F(SdlWindowLoop, InTheBackgroundNoTouchOrKeyReachesTheGame) {
     engine::sdl::runWindowed(*window, {}, 2);
     EXPECT_EQ(got, (std::vector<std::string>{"began", "ended", "key 6"}));
     EXPECT_EQ(app.calls.size(), 4u) << "losing focus is not going to the background";
+}
+
+// Back from the background the game goes on where it stopped: the time away is not made up by a
+// run of steps, and the first frame after it follows one step (two on a slow machine).
+TEST_F(SdlWindowLoop, BackFromTheBackgroundNoBurstOfStepsMakesUpTheTimeAway) {
+    test::RecordingApp app;
+    std::thread restorer;
+    uint64_t steps = 0, stepsAtDraw = 0;
+    std::vector<uint64_t> stepsPerDraw;
+    engine::sdl::LoopHooks hooks;
+    hooks.afterStep = [&] {
+        if (++steps == 3) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+            SDL_PushEvent(&e);
+            restorer = std::thread([] {
+                SDL_Delay(250);  // halfway through one of the loop's waits in the background
+                SDL_Event back{};
+                back.type = SDL_WINDOWEVENT;
+                back.window.event = SDL_WINDOWEVENT_RESTORED;
+                SDL_PushEvent(&back);
+            });
+        }
+    };
+    hooks.afterDraw = [&] {
+        stepsPerDraw.push_back(steps - stepsAtDraw);
+        stepsAtDraw = steps;
+    };
+    engine::sdl::runWindowed(*window, hooks, 12);
+    restorer.join();
+    ASSERT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
+    // Find the draw that came after the third step: the next one is the first after the return.
+    uint64_t seen = 0;
+    size_t firstBack = 0;
+    while (firstBack < stepsPerDraw.size() && seen < 3) seen += stepsPerDraw[firstBack++];
+    ASSERT_LT(firstBack, stepsPerDraw.size());
+    EXPECT_LE(stepsPerDraw[firstBack], 2u) << "the time away made up at once";
 }
 
 // While the loop runs, the window is resized, then made fullscreen, then windowed again: after
