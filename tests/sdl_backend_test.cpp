@@ -662,6 +662,30 @@ TEST_F(SdlDrawing, TheCacheKeepsToItsBudgetAndBringsDroppedPicturesBack) {
     EXPECT_RGB(pixelAtDesign({600, 200}), kBlack);
 }
 
+// Over its budget the cache still keeps every picture the frame on screen shows: drawn again in
+// the next frame, none is read from its file again (the files are changed underneath to tell).
+TEST_F(SdlDrawing, OverItsBudgetTheCacheKeepsWhatEveryFrameDraws) {
+    start();
+    const fs::path folder(fixtureFolder());
+    fs::copy_file(folder / "red.png", folder / "kept_red.png",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(folder / "green.png", folder / "kept_green.png",
+                  fs::copy_options::overwrite_existing);
+    engine::sdl::TextureCache& cache = canvas.textures();
+    cache.setBudgetBytes(40 * 40 * 4);  // one of the two
+    sprite("kept_red.png", {200, 200});
+    sprite("kept_green.png", {600, 200});
+    draw();
+    for (const char* name : {"kept_red.png", "kept_green.png"})
+        fs::copy_file(folder / "blue.png", folder / name, fs::copy_options::overwrite_existing);
+    for (int frame = 0; frame < 3; ++frame) {
+        draw();
+        EXPECT_RGB(pixelAtDesign({200, 200}), kRed);
+        EXPECT_RGB(pixelAtDesign({600, 200}), kGreen);
+    }
+    EXPECT_EQ(cache.decodedCount(), 2u);
+}
+
 // With a decoder, a scene that arrives through a fade has its pictures decoded and uploaded while
 // the old scene is still what the fade shows, so its first frame decodes nothing.
 TEST_F(SdlDrawing, TheNextScenesPicturesAreReadyBeforeItsFirstFrame) {
