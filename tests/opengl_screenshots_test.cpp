@@ -46,13 +46,13 @@ class OpenGlCanvas {
         // way Mesa's GL draws without a screen.
         for (const char* driver : {"offscreen", "x11"}) {
             if (std::string(driver) == "x11") {
-                c->display_ = std::make_unique<test::XvfbDisplay>(
-                    test::XvfbDisplay::ScreenSize{w + 64, h + 64});
-                if (c->display_->name().empty()) {
-                    why += "; x11: " + c->display_->why();
+                // Kept as long as the video subsystem, to the end of the program.
+                static test::XvfbDisplay display({w + 64, h + 64});
+                if (display.name().empty()) {
+                    why += "; x11: " + display.why();
                     continue;
                 }
-                setenv("DISPLAY", c->display_->name().c_str(), 1);
+                setenv("DISPLAY", display.name().c_str(), 1);
             }
             if (c->start(driver, w, h)) return c;
             why += std::string(why.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
@@ -102,11 +102,15 @@ class OpenGlCanvas {
         const unsigned char* gl = getString ? getString(kGlRenderer) : nullptr;
         what_ =
             std::string(gl ? reinterpret_cast<const char*>(gl) : "an unnamed GL") + ", " + driver;
+        if (!pinnedGl_) pinnedGl_ = SDL_GL_LoadLibrary(nullptr) == 0;
         textures_ = std::make_unique<engine::sdl::TextureCache>(renderer_);
         scene_ = std::make_unique<engine::sdl::SceneRenderer>(renderer_, *textures_);
         frame_ = test::filled(w, h, 0);
         return true;
     }
+    // Once a GL library has been loaded the video subsystem stays up to the end of the program
+    // (a leak checker then finds the driver's and SDL's own allocations still held, not lost);
+    // a driver that did not start is shut down for the next to try.
     void stop() {
         scene_.reset();
         textures_.reset();
@@ -114,11 +118,11 @@ class OpenGlCanvas {
         if (window_) SDL_DestroyWindow(window_);
         renderer_ = nullptr;
         window_ = nullptr;
-        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (video_ && !pinnedGl_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         video_ = false;
     }
 
-    std::unique_ptr<test::XvfbDisplay> display_;
+    static inline bool pinnedGl_ = false;
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
