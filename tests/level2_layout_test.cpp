@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,18 @@ TEST_P(Level2Art, TheFillingCloseUpHidesTheMouthRoundItsUpperHalfAndShowsTwoStag
             differ += test::colourUnder(back, {x, y}) != test::colourUnder(front, {x, y});
         }
     EXPECT_GT(differ, inside / 20) << "the mended tooth looks unlike the one with the hole";
+}
+
+// The cavities are in upper teeth: in the close-up the tooth hangs from the gum at the lens's
+// top, and the lens's bottom is clear glass, so it never reads as the lion's own lower lip, which
+// lies just below the lens.
+TEST(Level2Pictures, TheFillingCloseUpHangsTheToothFromTheTopAndShowsGlassAtTheBottom) {
+    constexpr uint32_t kGum = 0xf07f8fff, kGlass = 0xd4f1fcff;
+    for (const char* picture : {"L2_fillingtool01.png", "L2_fillingtool02.png"}) {
+        const test::AlphaMap& lens = test::alphaMapOf(picture);
+        EXPECT_EQ(lens.colourAt(lens.width / 2, lens.height / 12), kGum) << picture;
+        EXPECT_EQ(lens.colourAt(lens.width * 16 / 26, lens.height * 228 / 260), kGlass) << picture;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level2Art,
