@@ -25,6 +25,39 @@ Uint8 channel(float v) {
     return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+
+void mix(uint64_t& h, const void* data, size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+}
+
+void mixTree(uint64_t& h, const Node& node, const Affine& parentWorld) {
+    const bool visible = node.isVisible();
+    mix(h, &visible, sizeof visible);
+    if (!visible) return;
+    const Affine world = parentWorld * node.nodeToParentTransform();
+    mix(h, &world, sizeof world);
+    const Picture* picture = nullptr;
+    int opacity = 0;
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+        picture = sprite->picture(), opacity = sprite->opacity();
+    } else if (const auto* button = dynamic_cast<const ImageButton*>(&node)) {
+        picture = button->shownPicture(), opacity = button->opacity();
+    }
+    mix(h, &picture, sizeof picture);
+    mix(h, &opacity, sizeof opacity);
+    if (const auto* emitter = dynamic_cast<const Emitter*>(&node)) {
+        const int live = emitter->liveCount(), shown = emitter->opacity();
+        mix(h, &live, sizeof live);
+        mix(h, &shown, sizeof shown);
+        if (live > 0) mix(h, emitter->particles(), size_t(live) * sizeof(Particle));
+    }
+    const size_t children = node.children().size();
+    mix(h, &children, sizeof children);
+    for (const auto& child : node.children()) mixTree(h, *child, world);
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, TextureCache& textures)
@@ -67,8 +100,6 @@ void SceneRenderer::drawFrame() {
     textures_.nextFrame();
     prefetchRunningScene();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     beginFrame();
     if (textures_.prescale() > 0) followWindowSize();
     const Director& d = director();
@@ -83,12 +114,41 @@ void SceneRenderer::drawFrame() {
             darkness = (1.0f - p) * 2.0f;
         }
     }
-    if (shown) drawTree(*shown);
-    if (darkness > 0) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, channel(darkness));
-        SDL_RenderFillRectF(renderer_, &frame_);
+    // On the software renderer the walk is made once without drawing, to see what changed.
+    const bool keeping = software_ && !redrawWhole_;
+    bool whole = true;
+    if (keeping) {
+        marks_.clear();
+        noting_ = true;
+        drawShown(shown, darkness);
+        noting_ = false;
+        whole = !findChanges();
     }
+    redrawn_.clear();
+    if (whole) {
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const SDL_Rect clip = roundRect(clip_);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        drawShown(shown, darkness);
+        redrawn_.push_back({0, 0, outW, outH});
+    } else {
+        for (const SDL_Rect& r : dirty_) {
+            limited_ = true;
+            limit_ = r;
+            SDL_RenderSetClipRect(renderer_, &r);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &r);
+            drawShown(shown, darkness);
+            limited_ = false;
+            redrawn_.push_back(r);
+        }
+    }
+    if (keeping) std::swap(marks_, lastMarks_);
     // While every texture the frame drew is surely still there.
     prepareOffscreenWays();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -101,6 +161,162 @@ void SceneRenderer::drawFrame() {
     const double spent =
         double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
     textures_.uploadDecoded(std::max(kLeastUploadSeconds, kFrameWorkSeconds - spent));
+}
+
+void SceneRenderer::drawShown(const Node* shown, float darkness) {
+    if (shown) drawTree(*shown);
+    if (darkness <= 0) return;
+    const Uint8 dark = channel(darkness);
+    if (noting()) {
+        note(frame_.x, frame_.y, frame_.x + frame_.w, frame_.y + frame_.h, dark, false);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, dark);
+    SDL_RenderFillRectF(renderer_, &frame_);
+}
+
+// The clip of the current target: what is visible, and on the frame itself only the dirty
+// rectangle being drawn.
+SDL_Rect SceneRenderer::targetClip() const {
+    SDL_Rect clip = roundRect(clip_);
+    if (limited_ && gridDepth_ == 0 && !SDL_IntersectRect(&clip, &limit_, &clip))
+        clip = {limit_.x, limit_.y, 0, 0};
+    return clip;
+}
+
+// The pixels a drawing call may touch: its box in output pixels with a margin for SDL's rounding
+// of where it lands, inside the frame. Nothing is noted for what lands outside it.
+bool SceneRenderer::boxOf(float minX, float minY, float maxX, float maxY, SDL_Rect& box) const {
+    constexpr float kFar = 1e6f;
+    constexpr int kMargin = 3;
+    minX = std::clamp(minX, -kFar, kFar), maxX = std::clamp(maxX, -kFar, kFar);
+    minY = std::clamp(minY, -kFar, kFar), maxY = std::clamp(maxY, -kFar, kFar);
+    const int x0 = int(std::floor(minX)) - kMargin, y0 = int(std::floor(minY)) - kMargin;
+    const int x1 = int(std::ceil(maxX)) + kMargin, y1 = int(std::ceil(maxY)) + kMargin;
+    box = {x0, y0, x1 - x0, y1 - y0};
+    const SDL_Rect frame = roundRect(clip_);
+    return SDL_IntersectRect(&box, &frame, &box);
+}
+
+void SceneRenderer::note(float minX, float minY, float maxX, float maxY, uint64_t key, bool whole) {
+    if (SDL_Rect box; boxOf(minX, minY, maxX, maxY, box)) marks_.push_back({box, key, whole});
+}
+
+namespace {
+
+// Whether two rectangles overlap or come within a few pixels of each other (drawing one
+// rectangle round both costs less than two walks of the scene).
+bool near(const SDL_Rect& a, const SDL_Rect& b) {
+    constexpr int kGap = 8;
+    return a.x <= b.x + b.w + kGap && b.x <= a.x + a.w + kGap && a.y <= b.y + b.h + kGap &&
+           b.y <= a.y + a.h + kGap;
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+}  // namespace
+
+void SceneRenderer::addDirty(const SDL_Rect& box) {
+    dirty_.push_back(box);
+}
+
+// This frame's marks against the last frame's, in drawing order: what is in both, unchanged
+// and in the same order, draws the same pixels; everything else is dirty where it was and where
+// it is. False when the frame is to be drawn whole.
+bool SceneRenderer::findChanges() {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const Kept now{cpu_.softwareOutput(),
+                   outW,
+                   outH,
+                   frame_.x,
+                   frame_.y,
+                   frame_.w,
+                   frame_.h,
+                   unit_,
+                   textures_.prescale(),
+                   textures_.texturesDropped(),
+                   referenceOnly()};
+    const bool same = haveKept_ && now == kept_ && now.surface;
+    kept_ = now;
+    haveKept_ = true;
+    if (!same) return false;
+
+    dirty_.clear();
+    auto sameMark = [](const Mark& a, const Mark& b) {
+        return a.key == b.key && a.whole == b.whole && SDL_RectEquals(&a.box, &b.box);
+    };
+    const std::vector<Mark>& was = lastMarks_;
+    const std::vector<Mark>& is = marks_;
+    constexpr size_t kLookAhead = 32;
+    size_t i = 0, j = 0;
+    while (i < was.size() || j < is.size()) {
+        if (i < was.size() && j < is.size() && sameMark(was[i], is[j])) {
+            ++i, ++j;
+            continue;
+        }
+        // Something came (the old mark is a little further on) or went (the new one is).
+        size_t k = j;
+        while (i < was.size() && k < is.size() && k < j + kLookAhead && !sameMark(was[i], is[k]))
+            ++k;
+        if (i < was.size() && k < is.size() && k < j + kLookAhead) {
+            for (; j < k; ++j) addDirty(is[j].box);
+            continue;
+        }
+        size_t m = i;
+        while (j < is.size() && m < was.size() && m < i + kLookAhead && !sameMark(was[m], is[j]))
+            ++m;
+        if (j < is.size() && m < was.size() && m < i + kLookAhead) {
+            for (; i < m; ++i) addDirty(was[i].box);
+            continue;
+        }
+        if (i < was.size()) addDirty(was[i++].box);
+        if (j < is.size()) addDirty(is[j++].box);
+    }
+    if (dirty_.empty()) return true;
+    mergeDirty();
+    long area = 0;
+    for (const SDL_Rect& r : dirty_) area += long(r.w) * long(r.h);
+    const SDL_Rect frame = roundRect(clip_);
+    return double(area) <= kMostRedrawn * double(frame.w) * double(frame.h);
+}
+
+// Rectangles near each other become one, and one that meets a mark drawn whole takes in all of
+// it, until no two are near and no whole mark is cut; many become the one round them all.
+void SceneRenderer::mergeDirty() {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t a = 0; a < dirty_.size(); ++a) {
+            for (size_t b = a + 1; b < dirty_.size();) {
+                if (!near(dirty_[a], dirty_[b])) {
+                    ++b;
+                    continue;
+                }
+                SDL_UnionRect(&dirty_[a], &dirty_[b], &dirty_[a]);
+                dirty_[b] = dirty_.back();
+                dirty_.pop_back();
+                changed = true;
+            }
+        }
+        for (const Mark& mark : marks_) {
+            if (!mark.whole) continue;
+            for (SDL_Rect& r : dirty_) {
+                if (!SDL_HasIntersection(&r, &mark.box) || contains(r, mark.box)) continue;
+                SDL_UnionRect(&r, &mark.box, &r);
+                changed = true;
+            }
+        }
+        if (dirty_.size() > kMostRectangles) {
+            for (size_t r = 1; r < dirty_.size(); ++r)
+                SDL_UnionRect(&dirty_[0], &dirty_[r], &dirty_[0]);
+            dirty_.resize(1);
+            changed = true;
+        }
+    }
 }
 
 // A scene that has just arrived has every picture in its tree decoded on the decoder's thread
@@ -199,6 +415,10 @@ void SceneRenderer::drawPicture(const Picture* picture, const Affine& world, int
 }
 
 bool SceneRenderer::onScreen(float minX, float minY, float maxX, float maxY) const {
+    if (limited_ && gridDepth_ == 0 &&
+        (maxX < float(limit_.x) || minX > float(limit_.x + limit_.w) || maxY < float(limit_.y) ||
+         minY > float(limit_.y + limit_.h)))
+        return false;
     return maxX >= clip_.x && minX <= clip_.x + clip_.w && maxY >= clip_.y &&
            minY <= clip_.y + clip_.h;
 }
@@ -223,7 +443,17 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
     const Uint8 alpha = Uint8(opacity);
 
     const float dot = ax * dx + ay * dy;
+    uint64_t key = 0;
+    if (noting()) {
+        key = kHashStart;
+        const float drawn[] = {t.a, t.b, t.c, t.d, t.tx, t.ty, w, h};
+        mix(key, &texture, sizeof texture);
+        mix(key, drawn, sizeof drawn);
+        mix(key, &opacity, sizeof opacity);
+        mix(key, &opaque, sizeof opaque);
+    }
     if (std::fabs(dot) > 1e-3f * widthPx * heightPx) {
+        if (noting()) return note(minX, minY, maxX, maxY, key, true);
         const SDL_Color c{255, 255, 255, alpha};
         const SDL_Vertex quad[4] = {
             {{topLeft.x, topLeft.y}, c, {0, 0}},
@@ -253,13 +483,24 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
             std::fabs(heightPx - float(th)) <= kRounded)
             dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
     }
+    const bool fast = !referenceOnly();
+    if (noting()) {
+        // Fills and copies at a picture's own size land on the same pixels however they are
+        // clipped; anything scaled, turned or mirrored is drawn whole.
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        SDL_Color c;
+        const bool filled = fast && upright && textures_.uniformColour(texture, c);
+        const bool copied = angle == 0 && !mirrored && int(dst.w) == tw && int(dst.h) == th;
+        return note(std::min(minX, dst.x), std::min(minY, dst.y), std::max(maxX, dst.x + dst.w),
+                    std::max(maxY, dst.y + dst.h), key, !filled && !copied);
+    }
     // A picture of one colour (a dimmer behind a popup) drawn upright is that colour filled in:
     // the same pixels, without reading a texture for each of them.
-    const bool fast = !referenceOnly();
     if (SDL_Color c; fast && upright && textures_.uniformColour(texture, c)) {
         const Uint8 a = Uint8((unsigned(c.a) * alpha + 127) / 255);
         if (a == 0) return;
-        if (software_ && a < 255 && cpu_.fillSeeThrough(c, a, dst, roundRect(clip_))) return;
+        if (software_ && a < 255 && cpu_.fillSeeThrough(c, a, dst, targetClip())) return;
         SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, a);
         SDL_RenderFillRectF(renderer_, &dst);
@@ -307,6 +548,17 @@ void SceneRenderer::drawParticles(const Emitter& emitter, const Affine& parentWo
         for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
     }
     if (indices_.empty()) return;
+    if (noting()) {
+        uint64_t key = kHashStart;
+        mix(key, &texture, sizeof texture);
+        mix(key, vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
+        float x0 = vertices_[0].position.x, x1 = x0, y0 = vertices_[0].position.y, y1 = y0;
+        for (const SDL_Vertex& v : vertices_) {
+            x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+        }
+        return note(x0, y0, x1, y1, key, true);
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(texture, 255);
     noteDrawn(texture, SDL_BLENDMODE_BLEND);
@@ -438,40 +690,11 @@ void SceneRenderer::forEachMeshVertex(const WaveGrid& grid, float left, float to
     }
 }
 
-namespace {
-
-void mix(uint64_t& h, const void* data, size_t n) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-}
-
-void mixTree(uint64_t& h, const Node& node, const Affine& parentWorld) {
-    const bool visible = node.isVisible();
-    mix(h, &visible, sizeof visible);
-    if (!visible) return;
-    const Affine world = parentWorld * node.nodeToParentTransform();
-    mix(h, &world, sizeof world);
-    const Picture* picture = nullptr;
-    int opacity = 0;
-    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
-        picture = sprite->picture(), opacity = sprite->opacity();
-    } else if (const auto* button = dynamic_cast<const ImageButton*>(&node)) {
-        picture = button->shownPicture(), opacity = button->opacity();
-    }
-    mix(h, &picture, sizeof picture);
-    mix(h, &opacity, sizeof opacity);
-    const size_t children = node.children().size();
-    mix(h, &children, sizeof children);
-    for (const auto& child : node.children()) mixTree(h, *child, world);
-}
-
-}  // namespace
-
 // What the grid's children draw, as far as the offscreen picture is concerned: the same value
 // means the same pixels.
 uint64_t SceneRenderer::subtreeSignature(const WaveGrid& grid, const Affine& world, float left,
                                          float top, int w, int h) const {
-    uint64_t sig = 14695981039346656037ull;
+    uint64_t sig = kHashStart;
     const float frame[] = {left, top, float(w), float(h), unit_, textures_.prescale()};
     mix(sig, frame, sizeof frame);
     mix(sig, &designToOutput_, sizeof designToOutput_);
@@ -515,6 +738,28 @@ void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
     if (!target || (!SDL_RenderTargetSupported(renderer_))) {
         visitChildren(grid, world);
         return;
+    }
+    // On the frame of the software renderer the wave is noted, or drawn only into the dirty
+    // rectangle that holds all of it.
+    if (software_ && gridDepth_ == 0 && (noting_ || limited_)) {
+        const float mx = std::ceil(std::fabs(grid.amplitude()) * 0.5f * unit_) + 1;
+        const float my = std::ceil(std::fabs(grid.amplitude()) * unit_) + 1;
+        float x0 = left - mx, y0 = top - my, x1 = right + mx, y1 = bottom + my;
+        uint64_t key = noting_ ? subtreeSignature(grid, world, left, top, w, h) : 0;
+        forEachMeshVertex(grid, left, top, r0, r1, i0, i1, [&](float x, float y, float, float) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            if (noting_) {
+                const float at[] = {x, y};
+                mix(key, at, sizeof at);
+            }
+        });
+        if (noting_) {
+            const int opacity = grid.opacity();
+            mix(key, &opacity, sizeof opacity);
+            return note(x0, y0, x1, y1, key, true);
+        }
+        if (SDL_Rect box; !boxOf(x0, y0, x1, y1, box) || !SDL_HasIntersection(&box, &limit_))
+            return;
     }
     const Target& held = gridTargets_[size_t(gridDepth_)];
     // Two triangles a cell, its vertices numbered row by row.
@@ -560,7 +805,7 @@ void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
     designToOutput_ = savedTransform;
     area_ = savedArea;
     clip_ = savedClip;
-    const SDL_Rect clip = roundRect(clip_);
+    const SDL_Rect clip = targetClip();
     SDL_RenderSetClipRect(renderer_, &clip);
 
     if (software_) {
@@ -595,8 +840,10 @@ bool SceneRenderer::warpWithCpu(const WaveGrid& grid, SDL_Texture* drawn, int w,
     mesh.reachX = int(std::ceil(std::fabs(grid.amplitude()) * 0.5f * unit_)) + 1;
     mesh.reachY = int(std::ceil(std::fabs(grid.amplitude()) * unit_)) + 1;
     mesh.opacity = Uint8(grid.opacity());
+    // The frame's own clip places the mesh in the frame, so it lands on the same pixels whichever
+    // dirty rectangle it is drawn in.
     const SDL_Rect clip = roundRect(clip_);
-    if (drawn && !cpu_.readBack(drawn, w, h, mesh, clip)) return false;
+    if (drawn && !cpu_.readBack(drawn, w, h, mesh, targetClip())) return false;
     if (gridDepth_ == 0 && cpu_.canWarpIntoFrame(mesh)) return cpu_.warpIntoFrame(mesh, clip);
     const SDL_Point size = cpu_.warpedSize(mesh);
     SDL_Texture* warped =

@@ -73,6 +73,18 @@ class SceneRenderer {
     // must outlive the renderer's use.
     void setOutputSurface(SDL_Surface* surface) { cpu_.setOutputSurface(surface); }
 
+    // On the software renderer the frame is kept from one frame to the next and only the parts
+    // whose content changed are drawn again: every picture, colour, particle system and wave
+    // drawn is noted with where it lands and what decides its pixels, the notes are held against
+    // the last frame's, and the rectangles of what differs (merged into a few) are cleared and
+    // drawn again, each through the same walk of the scene clipped to it. The pixels are those a
+    // full redraw gives. When much of the frame changed, or the output, its size, the view or a
+    // texture it showed did, the frame is drawn whole. `redrawWhole` turns this off.
+    void setRedrawWhole(bool whole) { redrawWhole_ = whole; }
+    // The rectangles the last drawFrame() drew (output pixels): the whole output when it drew
+    // everything, none when nothing had changed.
+    const std::vector<SDL_Rect>& redrawn() const { return redrawn_; }
+
     // Where the frame lands in the output, in output pixels (valid after beginFrame).
     SDL_FRect frameRect() const { return frame_; }
     // Output pixels per design unit (valid after beginFrame).
@@ -92,6 +104,44 @@ class SceneRenderer {
     void visitChildren(const Node& node, const Affine& world);
     bool addDrawnBounds(const Node& node, const Affine& parentWorld, Rect& box) const;
     bool onScreen(float minX, float minY, float maxX, float maxY) const;
+    void drawShown(const Node* shown, float darkness);
+    SDL_Rect targetClip() const;
+
+    // What one drawing call put in the frame: the pixels it may touch, a hash of everything that
+    // decides them, and whether it must be drawn whole (SDL's scaling, rotating and triangles
+    // work their pixels out from where they are clipped, so they are never cut by a dirty
+    // rectangle: one that meets them takes in all of them).
+    struct Mark {
+        SDL_Rect box;
+        uint64_t key;
+        bool whole;
+    };
+    bool noting() const { return noting_ && gridDepth_ == 0; }
+    bool boxOf(float minX, float minY, float maxX, float maxY, SDL_Rect& box) const;
+    void note(float minX, float minY, float maxX, float maxY, uint64_t key, bool whole);
+    // Past this share of the frame, or this many rectangles, the frame is drawn whole.
+    static constexpr double kMostRedrawn = 0.5;
+    static constexpr size_t kMostRectangles = 12;
+    bool findChanges();
+    void addDirty(const SDL_Rect& box);
+    void mergeDirty();
+    bool redrawWhole_ = false;
+    bool noting_ = false;   // walking the scene to note what it draws, drawing nothing
+    bool limited_ = false;  // drawing only into limit_
+    SDL_Rect limit_{};
+    std::vector<Mark> marks_, lastMarks_;
+    std::vector<SDL_Rect> dirty_, redrawn_;
+    // What the kept frame was drawn on; any change draws it whole.
+    struct Kept {
+        SDL_Surface* surface = nullptr;
+        int w = 0, h = 0;
+        float frameX = 0, frameY = 0, frameW = 0, frameH = 0, unit = 0, prescale = 0;
+        uint64_t dropped = 0;
+        bool reference = false;
+        bool operator==(const Kept&) const = default;
+    };
+    Kept kept_;
+    bool haveKept_ = false;
 
     // A frame's drawing and its turning pictures decoded ahead into textures aim to fit in this,
     // half a 60 Hz step; uploads get at least the second figure.

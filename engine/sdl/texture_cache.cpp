@@ -130,6 +130,7 @@ TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* t
         // A remake replaces the texture drawn meanwhile.
         looks_.erase(entry.texture);
         SDL_DestroyTexture(entry.texture);
+        ++dropped_;
         held_ -= entry.bytes;
         entry.bytes = 0;
     }
@@ -306,6 +307,7 @@ void TextureCache::trim() {
             p = p->second == entry ? byPicture_.erase(p) : std::next(p);
         looks_.erase(entry->texture);
         SDL_DestroyTexture(entry->texture);
+        ++dropped_;
         held_ -= entry->bytes;
         byName_.erase(it);
     }

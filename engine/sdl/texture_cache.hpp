@@ -114,6 +114,9 @@ class TextureCache {
     size_t budgetBytes() const { return budget_; }
     // Pixel bytes of the textures held now.
     size_t heldBytes() const { return held_; }
+    // How many textures handed out by get() have been destroyed (remade or dropped) so far: while
+    // it stays the same, a texture seen earlier is still the same picture.
+    uint64_t texturesDropped() const { return dropped_; }
 
     // Output pixels per design unit that textures are made for (0: at the pictures' own size).
     void setPrescale(float pixelsPerUnit);
@@ -178,6 +181,7 @@ class TextureCache {
     std::vector<std::pair<uint64_t, const std::string*>> byAge_;  // reused by trim()
     size_t budget_;
     size_t held_ = 0;
+    uint64_t dropped_ = 0;
     uint64_t frame_ = 1;
     size_t stripeBytes_ = kUploadStripeBytes;
     float prescale_ = 0;

@@ -162,12 +162,15 @@ class CpuDrawing {
     SDL_Point warpedSize(const WaveMesh& mesh) const;
     bool warpThroughPicture(const WaveMesh& mesh, SDL_Texture* warped);
 
+    // The pixels the software renderer draws into while no offscreen target is set: the window's
+    // own surface, or the one given to setOutputSurface. Null if neither is known.
+    SDL_Surface* softwareOutput() const;
+
   private:
     bool blendInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& where, const SDL_Rect& clip);
     bool drawStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
     void markCells(const WaveMesh& mesh);
     void splitCells(const WaveMesh& mesh);
-    SDL_Surface* softwareOutput() const;
     SDL_Surface* blendableOutput() const;
 
     SDL_Renderer* renderer_;
