@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/particles.hpp"
 #include "game/autoplay.hpp"
 #include "game/levels/autoplay_steps.hpp"
 #include "game/levels/level5.hpp"
@@ -32,6 +33,14 @@ void lift(Autoplay& play, std::string what, std::function<Vec2(L5&)> where) {
     steps.stroke(
         play, std::move(what), [where](L5& l) { return std::vector<Vec2>{where(l)}; },
         Stroke{false, true});
+}
+
+// Whether a star burst of the level still has stars in the air.
+bool anyStarsShow(const L5& l) {
+    for (const auto& child : l.children())
+        if (const auto* emitter = dynamic_cast<const engine::Emitter*>(child.get()))
+            if (emitter->fileName() != "Air.plist" && emitter->liveCount() > 0) return true;
+    return false;
 }
 
 // From `from`, to each finger spot in turn, rubbing there.
@@ -72,6 +81,9 @@ void playSponge(Autoplay& play) {
     });
     play.wait(1.0, "the sparkle over the right eye");
     play.screenshot("level5_sponge_done");
+    // A child watches the stars before reaching for the laser, whose close-up lies under them.
+    steps.waitFor(play, "the sparkle over the right eye to end",
+                  [](L5& l) { return !anyStarsShow(l); });
 }
 
 void playLaser(Autoplay& play) {
@@ -119,9 +131,16 @@ void playDrier(Autoplay& play) {
     steps.stroke(play, "the drier's air blown over the six patches", [](L5& l) {
         std::vector<Vec2> waypoints{l.drierIcon->position()};
         for (int k = 1; k <= 6; ++k) waypoints.push_back(l.drierFingerFor(l.bodyDirt(k)));
+        // Then down off the owl, blowing at nothing, before the drier is put down.
+        const Vec2 last = waypoints.back();
+        waypoints.push_back({last.x, l.owl->position().y * 0.25f});
         return through(waypoints, 10);
     });
-    play.wait(0.9, "the patches to fade away");
+    steps.waitFor(play, "the six patches to fade away", [](L5& l) {
+        for (int k = 1; k <= 6; ++k)
+            if (l.bodyDirt(k)->opacity() != 0) return false;
+        return true;
+    });
     play.screenshot("level5_patches_blown");
 }
 
