@@ -8,3 +8,7 @@ if(TARGET assets AND Python3_EXECUTABLE)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/sound/make_sounds.py
                    --compare ${TINYVET_ASSET_DIR})
 endif()
+if(Python3_EXECUTABLE)
+  add_test(NAME SoundGenerator.TheLoudnessMeasureReadsTonesOfKnownLoudness
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/sound/measure_test.py)
+endif()

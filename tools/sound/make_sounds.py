@@ -6,11 +6,12 @@ FluidSynth with the Fluid R3 General MIDI SoundFont, with the reverb and chorus 
 The sounds no instrument plays (the dropper's water drop, the scrub, the shower spray) are
 shaped noise and tones made with sox and a few lines of Python.
 
-Every sound is then set to its loudness (EBU R128, measured with ffmpeg's ebur128 filter):
-effects to EFFECT_LUFS, the title music MUSIC_STEP lower, true peak at most PEAK_LIMIT dBTP,
-and encoded as the game loads it (MP3 by lame with its gapless tag, or 16-bit WAV), 44.1 kHz
-mono. The generator measures the files it wrote and prints a table; a file off its target
-stops the build.
+Every sound is then set to the loudness it plays at in the game (EBU R128, K-weighted, measured
+with ffmpeg's ebur128 filter): each row of SOUNDS names its target, so this table is the game's
+mix; the game plays the files as they are. True peak at most PEAK_LIMIT dBTP. Encoded as the
+game loads it (MP3 by lame with its gapless tag, or 16-bit WAV), 44.1 kHz mono. The generator
+measures the files it wrote and prints a table; a file off its loudness target by more than
+TOLERANCE, or over the peak limit, stops the build.
 
 Loops are made circular before encoding: the title tune is played once and what rings on past
 its end is folded back onto its start; noise loops are crossfaded into themselves. The desktop
@@ -46,11 +47,18 @@ HERE = Path(__file__).resolve().parent
 RATE = 44100
 SOUNDFONT = Path("/usr/share/sounds/sf2/FluidR3_GM.sf2")
 
-EFFECT_LUFS = -16.0  # every effect: loudest 400 ms (one-shots) or 3 s (loops) window
-MUSIC_STEP = 6.0  # the title music sits this far under the effects (integrated loudness)
-TOLERANCE = 2.0  # LU either side of the target
-PEAK_LIMIT = -1.0  # dBTP, measured on the file as shipped
-PEAK_AIM = -2.0  # dBTP aimed for before encoding, leaving room for the encoder's overshoot
+# The mix, in LUFS (a one-shot by its loudest 400 ms, a loop by its loudest 3 s while it plays
+# on, the music by its integrated loudness). The loops stand 12 LU over the title music, the
+# rewards ring 2 LU over the loops (a bell is heard over the scrub it rewards), and the taps and
+# clicks of every tool pick sit under the loops.
+LOOP_LUFS = -20.0
+MUSIC_LUFS = LOOP_LUFS - 12.0
+REWARD_LUFS = LOOP_LUFS + 2.0
+PICK_LUFS = LOOP_LUFS - 2.0
+TAP_LUFS = LOOP_LUFS - 4.0
+TOLERANCE = 0.5  # LU either side of the target, measured on the file as shipped
+PEAK_LIMIT = -3.0  # dBTP, measured on the file as shipped
+PEAK_AIM = -4.0  # dBTP aimed for before encoding, leaving room for the encoder's overshoot
 
 TOOLS = ("sox", "lame", "fluidsynth", "abc2midi", "ffmpeg")
 
@@ -311,22 +319,19 @@ class Sound:
     file: str
     make: Callable[[Scratch], list[float]]
     kind: str  # "music" (looped, integrated loudness), "loop" (3 s windows), "once" (400 ms)
-
-    @property
-    def target(self) -> float:
-        return EFFECT_LUFS - MUSIC_STEP if self.kind == "music" else EFFECT_LUFS
+    target: float  # LUFS, as the game plays it
 
 
 # What each sound is made of is told in its function and in assets/README.md.
 SOUNDS = [
-    Sound("news_intro.mp3", title_tune, "music"),
-    Sound("Button Tap.wav", water_drop, "once"),
-    Sound("Click_1.mp3", click, "once"),
-    Sound("Bell.mp3", bell, "once"),
-    Sound("Level_Finish.mp3", fanfare, "once"),
-    Sound("Mask.mp3", scrub, "loop"),
-    Sound("Shower.mp3", shower, "loop"),
-    Sound("Twizzer.mp3", pick, "once"),
+    Sound("news_intro.mp3", title_tune, "music", MUSIC_LUFS),
+    Sound("Button Tap.wav", water_drop, "once", TAP_LUFS),
+    Sound("Click_1.mp3", click, "once", TAP_LUFS),
+    Sound("Bell.mp3", bell, "once", REWARD_LUFS),
+    Sound("Level_Finish.mp3", fanfare, "once", REWARD_LUFS),
+    Sound("Mask.mp3", scrub, "loop", LOOP_LUFS),
+    Sound("Shower.mp3", shower, "loop", LOOP_LUFS),
+    Sound("Twizzer.mp3", pick, "once", PICK_LUFS),
 ]
 SOUND_FILES = [s.file for s in SOUNDS]
 
@@ -474,7 +479,7 @@ def make_sounds(out: Path, work: Path) -> None:
         # The encoder's low-pass takes a little off noisy sounds; put it back once.
         shipped = measure(tmp, decode(tmp, out / sound.file), sound.kind)
         miss_db = sound.target - shipped.level(sound.kind)
-        if abs(miss_db) > 0.1 and shipped.true_peak + miss_db <= PEAK_LIMIT - 0.2:
+        if abs(miss_db) > 0.05 and shipped.true_peak + miss_db <= PEAK_LIMIT - 0.2:
             encode(tmp, sound, [v * 10 ** (miss_db / 20) for v in samples], out)
     bad = table(tmp, out)
     if bad:
