@@ -3,3 +3,6 @@
 if(TARGET sdl_backend_test)
   target_link_libraries(sdl_backend_test PRIVATE engine_sdl)
 endif()
+if(TARGET sdl_mixer_mix_test)
+  target_link_libraries(sdl_mixer_mix_test PRIVATE engine_sdl)
+endif()

@@ -143,15 +143,6 @@ const std::string& fixtureFolder() {
         u32(22050), u32(44100), u16(2), u16(16), wav.write("data", 4), u32(bytes);
         for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(int16_t((i / 25) % 2 ? 2000 : -2000)));
         wav.close();
-        // The same tone near full scale (about -1 dB RMS), far louder than any level the mixer
-        // plays a file at.
-        std::ofstream loud(dir / "loud.wav", std::ios::binary);
-        auto l32 = [&](uint32_t v) { loud.write(reinterpret_cast<const char*>(&v), 4); };
-        auto l16 = [&](uint16_t v) { loud.write(reinterpret_cast<const char*>(&v), 2); };
-        loud.write("RIFF", 4), l32(36 + bytes), loud.write("WAVEfmt ", 8), l32(16), l16(1), l16(1);
-        l32(22050), l32(44100), l16(2), l16(16), loud.write("data", 4), l32(bytes);
-        for (uint32_t i = 0; i < samples; ++i)
-            l16(uint16_t(int16_t((i / 25) % 2 ? 29000 : -29000)));
         return dir.string();
     }();
     return folder;
@@ -1861,15 +1852,19 @@ class SdlMixer : public SdlBackend {
     std::unique_ptr<engine::sdl::MixerAudio> mixer;
 };
 
-TEST_F(SdlMixer, AStaleIdNeverStopsTheSoundThatTookItsChannel) {
+// A stopped sound is stopped for the game at once; its voice fades out on the audio thread and
+// is only then offered to the next sound.
+TEST_F(SdlMixer, AStaleIdNeverStopsTheSoundThatTookItsVoice) {
     const engine::EffectId first = mixer->playEffect("tone.wav", true, 1, 0, 1);
-    const int channel = mixer->channelOf(first);
-    ASSERT_GE(channel, 0);
+    const int voice = mixer->voiceOf(first);
+    ASSERT_GE(voice, 0);
     mixer->stopEffect(first);
     EXPECT_FALSE(mixer->isSounding(first));
+    EXPECT_EQ(mixer->voiceOf(first), -1);
+    while (mixer->voicesInUse() > 0) SDL_Delay(1);  // the fade-out is done
     const engine::EffectId second = mixer->playEffect("tone.wav", true, 1, 0, 1);
     EXPECT_NE(second, first);
-    ASSERT_EQ(mixer->channelOf(second), channel);  // the same channel, a new generation
+    ASSERT_EQ(mixer->voiceOf(second), voice);  // the same voice, a new generation
     mixer->stopEffect(first);
     EXPECT_TRUE(mixer->isSounding(second));
     mixer->stopEffect(second);
@@ -1897,7 +1892,7 @@ TEST_F(SdlMixer, APauseHoldsInTheFirstMillisecondOfSdlsClock) {
         mixer = engine::sdl::MixerAudio::open();
         ASSERT_TRUE(mixer);
         const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 1);
-        ASSERT_GE(mixer->channelOf(loop), 0);
+        ASSERT_GE(mixer->voiceOf(loop), 0);
         mixer->pauseAllEffects();
         held += mixer->isSounding(loop) ? 0 : 1;
         mixer->resumeAllEffects();
@@ -1907,15 +1902,16 @@ TEST_F(SdlMixer, APauseHoldsInTheFirstMillisecondOfSdlsClock) {
 }
 
 TEST_F(SdlMixer, TheEffectsVolumeIsClampedAndReachesPlayingEffects) {
-    const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 1);
-    const int channel = mixer->channelOf(loop);
+    const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 0.8f);
     mixer->setEffectsVolume(5.0f);
     EXPECT_EQ(mixer->effectsVolume(), 1.0f);
-    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+    EXPECT_FLOAT_EQ(mixer->levelOf(loop), 0.8f);
     mixer->setEffectsVolume(0.5f);
-    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
+    EXPECT_FLOAT_EQ(mixer->levelOf(loop), 0.4f);
     mixer->setEffectsVolume(-1.0f);
-    EXPECT_EQ(Mix_Volume(channel, -1), 0);
+    EXPECT_FLOAT_EQ(mixer->levelOf(loop), 0.0f);
+    mixer->setEffectsVolume(1.0f);
+    EXPECT_FLOAT_EQ(mixer->levelOf(loop), 0.8f) << "the sound keeps its own gain through a 0";
 }
 
 TEST_F(SdlMixer, MusicResumesOnlyWhatIsPausedAndAMissingFileLogsOnce) {
@@ -1930,30 +1926,11 @@ TEST_F(SdlMixer, MusicResumesOnlyWhatIsPausedAndAMissingFileLogsOnce) {
     const engine::EffectId a = mixer->playEffect("missing.wav", false, 1, 0, 1);
     const engine::EffectId b = mixer->playEffect("missing.wav", false, 1, 0, 1);
     EXPECT_NE(a, b);
-    EXPECT_EQ(mixer->channelOf(a), -1);
+    EXPECT_EQ(mixer->voiceOf(a), -1);
     size_t mentions = 0;
     for (const std::string& line : harness.log())
         mentions += line.find("missing.wav") != std::string::npos;
     EXPECT_EQ(mentions, 1u);
-}
-
-// A file louder than the common level is turned down to it, the music 9 dB further; a quiet one
-// plays as it is. The channel's own volume stays the game's.
-TEST_F(SdlMixer, LoudFilesAreTurnedDownAndTheMusicSitsUnderTheEffects) {
-    const engine::EffectId quiet = mixer->playEffect("tone.wav", true, 1, 0, 1);
-    EXPECT_EQ(mixer->fileVolume("tone.wav"), MIX_MAX_VOLUME);
-    const engine::EffectId loud = mixer->playEffect("loud.wav", true, 1, 0, 1);
-    const int effect = mixer->fileVolume("loud.wav");
-    // -1 dB brought to -22 dB: about 0.09 of full volume.
-    EXPECT_NEAR(effect, 0.089 * MIX_MAX_VOLUME, 1.0);
-    EXPECT_EQ(Mix_Volume(mixer->channelOf(loud), -1), MIX_MAX_VOLUME);
-    mixer->stopEffect(quiet);
-    mixer->stopEffect(loud);
-
-    engine::sdl::MixerAudio& audio = *mixer;
-    audio.playBackgroundMusic("loud.wav", true);
-    const int music = Mix_VolumeMusic(-1);
-    EXPECT_NEAR(20 * std::log10(double(effect) / music), 9.0, 1.0);
 }
 
 // The limiter: quiet frames pass untouched; loud ones, however loud, leave below full scale
@@ -1970,7 +1947,8 @@ TEST(Limiter, NoFrameLeavesAtFullScaleAndQuietOnesPassUntouched) {
         {"just under the threshold", 16383, -16383, true},
         {"full scale", 32767, 32767, false},
         {"the most negative sample", -32768, -32768, false},
-        {"one loud channel", 32767, 3000, false},
+        {"loud only on the left", 32767, 3000, false},
+        {"loud only on the right", 3000, 32767, false},
         {"loud, opposite signs", 30000, -31000, false},
     };
     for (const Case& c : cases) {
@@ -1993,6 +1971,16 @@ TEST(Limiter, NoFrameLeavesAtFullScaleAndQuietOnesPassUntouched) {
         // Both channels of a frame were turned down by the same gain.
         if (c.left && c.right) {
             EXPECT_NEAR(double(frames[2]) / frames[3], double(given[2]) / given[3], 0.01) << c.name;
+        }
+        // A steady loud frame leaves at the knee's value for its peak, whichever side is loud:
+        // limited on what it is given, not squeezed further.
+        if (!c.untouched) {
+            const size_t last = frames.size() - 2;
+            const float in =
+                std::max(std::abs(given[last] / 32768.0f), std::abs(given[last + 1] / 32768.0f));
+            const float out =
+                std::max(std::abs(frames[last] / 32768.0f), std::abs(frames[last + 1] / 32768.0f));
+            EXPECT_NEAR(out, engine::sdl::Limiter::bent(in), 0.002f) << c.name;
         }
     }
 }
@@ -2142,7 +2130,7 @@ TEST_F(SdlBackend, TheTitleMusicPlaysWhereverTheGamesFirstCallsFallInTheDevicesO
         EXPECT_TRUE(Mix_PlayingMusic());
         EXPECT_FALSE(Mix_PausedMusic());
         EXPECT_EQ(mixer->musicFile(), "news_intro.mp3");
-        EXPECT_GT(mixer->fileVolume("news_intro.mp3"), 0) << "the track was loaded and measured";
+        EXPECT_TRUE(mixer->loaded("news_intro.mp3"));
         EXPECT_EQ(mixer->effectsVolume(), 0.5f);
         EXPECT_TRUE(engine::assetFaults().empty()) << engine::assetFaults().front();
         audio.reset();

@@ -22,10 +22,15 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr double kEffectLufs = -16.0;
-constexpr double kMusicLufs = kEffectLufs - 6.0;  // the music sits a set step under the effects
-constexpr double kToleranceLu = 2.0;
-constexpr double kPeakLimit = 0.891;  // -1 dBFS: a true peak at most -1 dBTP has samples under it
+// The game plays each file as it is, so these are the mix: the loops, the music 12 LU under them,
+// the rewards over them and the taps under them (tools/sound/make_sounds.py sets them).
+constexpr double kLoopLufs = -20.0;
+constexpr double kMusicLufs = kLoopLufs - 12.0;
+constexpr double kRewardLufs = kLoopLufs + 2.0;
+constexpr double kPickLufs = kLoopLufs - 2.0;
+constexpr double kTapLufs = kLoopLufs - 4.0;
+constexpr double kToleranceLu = 1.0;
+constexpr double kPeakLimit = 0.708;  // -3 dBFS: a true peak at most -3 dBTP has samples under it
 
 std::string assetPath(const std::string& name) {
     const char* env = std::getenv("TINYVET_ASSET_DIR");
@@ -193,13 +198,18 @@ struct SoundRow {
     const char* file;
     double minSeconds, maxSeconds;
     Kind kind;
+    double lufs;
 };
 
 const SoundRow kSounds[] = {
-    {"news_intro.mp3", 29.9, 30.1, Kind::Music}, {"Button Tap.wav", 0.2, 0.3, Kind::Once},
-    {"Click_1.mp3", 0.1, 0.3, Kind::Once},       {"Bell.mp3", 0.6, 1.5, Kind::Once},
-    {"Level_Finish.mp3", 2.0, 3.5, Kind::Once},  {"Mask.mp3", 0.99, 1.01, Kind::Loop},
-    {"Shower.mp3", 1.99, 2.01, Kind::Loop},      {"Twizzer.mp3", 0.2, 0.45, Kind::Once},
+    {"news_intro.mp3", 29.9, 30.1, Kind::Music, kMusicLufs},
+    {"Button Tap.wav", 0.2, 0.3, Kind::Once, kTapLufs},
+    {"Click_1.mp3", 0.1, 0.3, Kind::Once, kTapLufs},
+    {"Bell.mp3", 0.6, 1.5, Kind::Once, kRewardLufs},
+    {"Level_Finish.mp3", 2.0, 3.5, Kind::Once, kRewardLufs},
+    {"Mask.mp3", 0.99, 1.01, Kind::Loop, kLoopLufs},
+    {"Shower.mp3", 1.99, 2.01, Kind::Loop, kLoopLufs},
+    {"Twizzer.mp3", 0.2, 0.45, Kind::Once, kPickLufs},
 };
 
 TEST_F(Sounds, EachDecodesWithItsFormatLengthLoudnessAndPeak) {
@@ -215,8 +225,7 @@ TEST_F(Sounds, EachDecodesWithItsFormatLengthLoudnessAndPeak) {
         const double seconds = double(x.size()) / kRate;
         EXPECT_GE(seconds, row.minSeconds);
         EXPECT_LE(seconds, row.maxSeconds);
-        const double target = row.kind == Kind::Music ? kMusicLufs : kEffectLufs;
-        EXPECT_NEAR(level(x, row.kind), target, kToleranceLu);
+        EXPECT_NEAR(level(x, row.kind), row.lufs, kToleranceLu);
         double peak = 0;
         for (double v : x) peak = std::max(peak, std::abs(v));
         EXPECT_LE(peak, kPeakLimit) << "clipped or too close to full scale";

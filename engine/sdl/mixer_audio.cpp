@@ -15,14 +15,15 @@
 namespace engine::sdl {
 namespace {
 
-constexpr int kFirstChannels = 32;
-constexpr int kMostChannels = 256;
+constexpr size_t kBlockFrames = 1024;  // mixed at a time on the audio thread
+constexpr int kMostChannels = 8;       // of the device
+constexpr float kPi = 3.14159265358979f;
 
 float clamp01(float v) {
     return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
 }  // NaN gives 0
 
-bool openDevice(bool showDriverNoise) {
+bool openDevice(bool showDriverNoise, MixerAudio::Samples samples) {
     std::optional<HushedStderr> hushed;
     if (!showDriverNoise) hushed.emplace();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -31,7 +32,8 @@ bool openDevice(bool showDriverNoise) {
         return false;
     }
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    const Uint16 format = samples == MixerAudio::Samples::Float ? AUDIO_F32SYS : AUDIO_S16SYS;
+    if (Mix_OpenAudio(44100, format, 2, 1024) != 0) {
         hushed.reset();
         notice("audio: the sound device will not open (%s); the game plays silently",
                Mix_GetError());
@@ -55,88 +57,69 @@ DeviceFormat openedFormat() {
     return device;
 }
 
+bool mixable(const DeviceFormat& device) {
+    return (device.format == AUDIO_S16SYS || device.format == AUDIO_F32SYS) &&
+           device.channels > 0 && device.channels <= kMostChannels && device.rate > 0;
+}
+
+void closeDevice() {
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 unsigned long long frameNow() {
     return static_cast<unsigned long long>(director().frameCount());
 }
 
-// The mean power of `count` samples as float, full scale 1.
-template <typename Sample>
-double blockPower(const Sample* samples, size_t count, double scale) {
-    double sum = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const double v = double(samples[i]) * scale;
-        sum += v * v;
-    }
-    return count ? sum / double(count) : 0.0;
+// A sample of the device's format as float, full scale 1, and back.
+float toFloat(int16_t s) {
+    return float(s) * (1.0f / 32768.0f);
 }
-
-// A sound's level in dB of RMS against full scale: the mean power of its 100 ms blocks that
-// sound at all (above -60 dB), so the silence around a short effect does not count. NaN when
-// the format is not one the mixer opens with or nothing sounds.
-double soundLevelDb(const Uint8* data, size_t bytes, const DeviceFormat& device) {
-    if (device.channels <= 0 || device.rate <= 0) return NAN;
-    const bool s16 = device.format == AUDIO_S16SYS;
-    const bool f32 = device.format == AUDIO_F32SYS;
-    if (!s16 && !f32) return NAN;
-    const size_t width = s16 ? 2 : 4;
-    const size_t count = bytes / width;
-    const size_t block = size_t(device.rate / 10) * size_t(device.channels);
-    constexpr double kGate = 1e-6;  // -60 dB
-    double sum = 0;
-    size_t blocks = 0;
-    for (size_t at = 0; at < count; at += block) {
-        const size_t n = std::min(block, count - at);
-        const double power =
-            s16 ? blockPower(reinterpret_cast<const int16_t*>(data) + at, n, 1.0 / 32768.0)
-                : blockPower(reinterpret_cast<const float*>(data) + at, n, 1.0);
-        if (power > kGate) {
-            sum += power;
-            ++blocks;
-        }
-    }
-    if (blocks == 0) return NAN;
-    return 10.0 * std::log10(sum / double(blocks));
+float toFloat(float s) {
+    return s;
 }
-
-// The volume that brings a sound of `levelDb` down to `targetDb`; a quieter one stays as it is.
-int volumeFor(double levelDb, float targetDb) {
-    if (!std::isfinite(levelDb) || levelDb <= targetDb) return MIX_MAX_VOLUME;
-    const double gain = std::pow(10.0, (double(targetDb) - levelDb) / 20.0);
-    return std::clamp(int(std::lround(gain * MIX_MAX_VOLUME)), 1, MIX_MAX_VOLUME);
+void store(int16_t& s, float v) {
+    s = int16_t(std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)));
+}
+void store(float& s, float v) {
+    s = v;
 }
 
 }  // namespace
 
-std::unique_ptr<MixerAudio> MixerAudio::open(bool showDriverNoise) {
-    if (!openDevice(showDriverNoise)) return nullptr;
+std::unique_ptr<MixerAudio> MixerAudio::open(bool showDriverNoise, Samples samples) {
+    if (!openDevice(showDriverNoise, samples)) return nullptr;
+    if (!mixable(openedFormat())) {
+        const DeviceFormat device = openedFormat();
+        notice(
+            "audio: the sound device opened as format 0x%x with %d channels, which the game "
+            "cannot mix; the game plays silently",
+            unsigned(device.format), device.channels);
+        closeDevice();
+        return nullptr;
+    }
     return std::unique_ptr<MixerAudio>(new MixerAudio());
 }
 
-MixerAudio::MixerAudio() : limiter_(openedFormat().rate) {
-    const int channels = Mix_AllocateChannels(kFirstChannels);
-    generation_.assign(size_t(channels), 0);
-    gain_.assign(size_t(channels), 1.0f);
+MixerAudio::MixerAudio() : voices_(kVoices), limiter_(openedFormat().rate) {
     const DeviceFormat device = openedFormat();
+    rate_ = device.rate;
     format_ = device.format;
     channels_ = device.channels;
-    if (format_ == AUDIO_S16SYS || format_ == AUDIO_F32SYS)
-        Mix_SetPostMix(&MixerAudio::limit, this);
-    else
-        log("audio: the device's sample format 0x%x has no limiter; loud moments may clip",
-            unsigned(format_));
+    block_.assign(kBlockFrames * size_t(channels_), 0.0f);
+    Mix_AllocateChannels(0);  // SDL_mixer plays the music; the effects are mixed here
+    Mix_SetPostMix(&MixerAudio::mixCallback, this);
 }
 
 MixerAudio::~MixerAudio() {
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);  // under SDL's audio lock: no mixing after this
     Mix_HaltMusic();
     for (auto& [file, sound] : chunks_)
         if (sound) Mix_FreeChunk(sound);
     for (auto& [file, track] : tracks_)
-        if (track.music) Mix_FreeMusic(track.music);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (track) Mix_FreeMusic(track);
+    closeDevice();
 }
 
 Mix_Chunk* MixerAudio::chunk(const std::string& file, const std::string** key) {
@@ -147,11 +130,6 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file, const std::string** key) {
             log("audio: sound \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
                 Mix_GetError());
             assetFault("sound", file, std::string(Mix_GetError()) + "; it stays silent");
-        } else {
-            const int volume =
-                volumeFor(soundLevelDb(sound->abuf, sound->alen, openedFormat()), kEffectsLevelDb);
-            Mix_VolumeChunk(sound, volume);
-            fileVolumes_[file] = volume;
         }
         it = chunks_.emplace(file, sound).first;
     }
@@ -159,50 +137,99 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file, const std::string** key) {
     return it->second;
 }
 
-const MixerAudio::Track& MixerAudio::music(const std::string& file) {
+Mix_Music* MixerAudio::music(const std::string& file) {
     if (auto it = tracks_.find(file); it != tracks_.end()) return it->second;
-    const std::string path = assetPath(file);
-    Track track{Mix_LoadMUS(path.c_str()), MIX_MAX_VOLUME};
-    if (!track.music) {
+    Mix_Music* track = Mix_LoadMUS(assetPath(file).c_str());
+    if (!track) {
         log("audio: music \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
             Mix_GetError());
         assetFault("music", file, std::string(Mix_GetError()) + "; it stays silent");
-    } else if (Mix_Chunk* whole = Mix_LoadWAV(path.c_str())) {
-        // The track streams as it plays; its level is measured once on a decoded copy.
-        track.volume =
-            volumeFor(soundLevelDb(whole->abuf, whole->alen, openedFormat()), kMusicLevelDb);
-        Mix_FreeChunk(whole);
-        fileVolumes_[file] = track.volume;
     }
     return tracks_.emplace(file, track).first->second;
 }
 
-int MixerAudio::fileVolume(const std::string& file) const {
-    auto it = fileVolumes_.find(file);
-    return it == fileVolumes_.end() ? -1 : it->second;
+bool MixerAudio::loaded(const std::string& file) const {
+    auto effect = chunks_.find(file);
+    auto track = tracks_.find(file);
+    return (effect != chunks_.end() && effect->second) || (track != tracks_.end() && track->second);
 }
 
-void MixerAudio::limit(void* self, Uint8* stream, int bytes) {
-    auto* mixer = static_cast<MixerAudio*>(self);
-    const int channels = mixer->channels_;
-    if (bytes <= 0 || channels <= 0) return;
-    if (mixer->format_ == AUDIO_S16SYS)
-        mixer->limiter_.process(reinterpret_cast<int16_t*>(stream),
-                                size_t(bytes) / (2 * size_t(channels)), channels);
-    else if (mixer->format_ == AUDIO_F32SYS)
-        mixer->limiter_.process(reinterpret_cast<float*>(stream),
-                                size_t(bytes) / (4 * size_t(channels)), channels);
+// ---- the audio thread ------------------------------------------------------------------------
+
+void MixerAudio::mixCallback(void* self, Uint8* stream, int bytes) {
+    static_cast<MixerAudio*>(self)->mix(stream, bytes);
 }
+
+void MixerAudio::mix(Uint8* stream, int bytes) {
+    if (bytes <= 0) return;
+    const size_t width = format_ == AUDIO_S16SYS ? 2 : 4;
+    const size_t frames = size_t(bytes) / (width * size_t(channels_));
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t done = 0; done < frames; done += kBlockFrames) {
+        const size_t n = std::min(kBlockFrames, frames - done);
+        Uint8* at = stream + done * width * size_t(channels_);
+        if (format_ == AUDIO_S16SYS)
+            mixBlock(reinterpret_cast<int16_t*>(at), n);
+        else
+            mixBlock(reinterpret_cast<float*>(at), n);
+    }
+    framesMixed_ += frames;
+}
+
+// Adds every voice to `frames` frames of the music SDL_mixer wrote, then limits the sum.
+template <typename Sample>
+void MixerAudio::mixBlock(Sample* out, size_t frames) {
+    const size_t channels = size_t(channels_);
+    float* sum = block_.data();
+    for (size_t i = 0; i < frames * channels; ++i) sum[i] = toFloat(out[i]);
+    for (Voice& voice : voices_) {
+        if (!voice.busy) continue;
+        const Sample* data = reinterpret_cast<const Sample*>(voice.data);
+        for (size_t f = 0; f < frames; ++f) {
+            if (voice.glided < voice.glideFrames) {
+                // A raised cosine: no corner where the glide starts or ends.
+                const float t = float(++voice.glided) / float(voice.glideFrames);
+                const float shape = 0.5f - 0.5f * std::cos(kPi * t);
+                voice.level = voice.from + (voice.target() - voice.from) * shape;
+            } else {
+                voice.level = voice.target();
+            }
+            if (voice.level == 0.0f && (voice.stopping || voice.paused)) {
+                if (voice.stopping) voice.busy = false;
+                break;  // faded out: gone, or paused and held where it is
+            }
+            if (voice.at >= voice.frames) {
+                if (!voice.loop || voice.frames == 0) {
+                    voice.busy = false;
+                    break;
+                }
+                voice.at = 0;
+            }
+            const Sample* in = data + size_t(voice.at++) * channels;
+            float* to = sum + f * channels;
+            if (channels == 2) {
+                to[0] += toFloat(in[0]) * voice.level * voice.left;
+                to[1] += toFloat(in[1]) * voice.level * voice.right;
+            } else {
+                for (size_t c = 0; c < channels; ++c) to[c] += toFloat(in[c]) * voice.level;
+            }
+        }
+    }
+    limiter_.process(sum, frames, channels_);
+    for (size_t i = 0; i < frames * channels; ++i) store(out[i], sum[i]);
+}
+
+// ---- the game's thread -----------------------------------------------------------------------
 
 void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
-    const Track& track = music(file);
+    Mix_Music* track = music(file);
     musicFile_ = file;
-    if (!track.music) {
+    if (!track) {
         Mix_HaltMusic();
         return;
     }
-    Mix_VolumeMusic(track.volume);
-    Mix_PlayMusic(track.music, loop ? -1 : 1);  // from the top, also for the track already playing
+    Mix_VolumeMusic(MIX_MAX_VOLUME);
+    Mix_PlayMusic(track, loop ? -1 : 1);  // from the top, also for the track already playing
     log("audio: frame %llu: music \"%s\" starts", frameNow(), file.c_str());
 }
 
@@ -218,15 +245,11 @@ void MixerAudio::resumeBackgroundMusic() {
     log("audio: frame %llu: music resumes", frameNow());
 }
 
-int MixerAudio::startOnFreeChannel(Mix_Chunk* sound, bool loop) {
-    int channel = Mix_PlayChannel(-1, sound, loop ? -1 : 0);
-    while (channel < 0 && int(generation_.size()) < kMostChannels) {
-        const int channels = Mix_AllocateChannels(int(generation_.size()) * 2);
-        generation_.resize(size_t(channels), 0);
-        gain_.resize(size_t(channels), 1.0f);
-        channel = Mix_PlayChannel(-1, sound, loop ? -1 : 0);
-    }
-    return channel;
+// The voice's level reaches what is asked of it in `seconds`, from wherever it is.
+void MixerAudio::glide(Voice& voice, float seconds) {
+    voice.from = voice.level;
+    voice.glided = 0;
+    voice.glideFrames = uint32_t(std::max(1.0f, seconds * float(rate_)));
 }
 
 EffectId MixerAudio::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan,
@@ -235,28 +258,58 @@ EffectId MixerAudio::playEffect(const std::string& file, bool loop, float /*pitc
     const std::string* key = nullptr;
     Mix_Chunk* sound = chunk(file, &key);
     if (!sound) return id;
-    const int channel = startOnFreeChannel(sound, loop);
-    if (channel < 0 || size_t(channel) >= generation_.size()) {
-        log("audio: no free channel for \"%s\"; it is not played", file.c_str());
+    const double seconds =
+        double(sound->alen) / (double(rate_) * channels_ * (SDL_AUDIO_BITSIZE(format_) / 8));
+    const unsigned long long frame = frameNow();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!loop) {
+        auto recent = recent_.find(key);
+        if (recent != recent_.end() && recent->second.frame == frame) {
+            if (const Play* first = live(recent->second.id)) {
+                Voice& voice = voices_[size_t(first->voice)];
+                voice.own = std::max(voice.own, clamp01(gain));
+                voice.gain = volume_ * voice.own;
+                voice.level = voice.gain;
+                plays_[id] = *first;
+                log("audio: frame %llu: effect \"%s\" (%.3f s) joins id %u", frame, file.c_str(),
+                    seconds, recent->second.id);
+                return id;
+            }
+        }
+    }
+    auto spare =
+        std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.busy; });
+    if (spare == voices_.end()) {
+        log("audio: no free voice for \"%s\"; it is not played", file.c_str());
         return id;
     }
-    const uint32_t generation = ++generation_[size_t(channel)];
-    gain_[size_t(channel)] = clamp01(gain);
-    applyVolume(channel);
+    Voice& voice = *spare;
     const float p = std::clamp(pan, -1.0f, 1.0f);
-    Mix_SetPanning(channel, Uint8(255 * (1 - std::max(0.0f, p))),
-                   Uint8(255 * (1 + std::min(0.0f, p))));
-    if (plays_.size() > generation_.size() * 4) forgetFinished();
-    plays_[id] = {channel, generation, key, loop};
-    const DeviceFormat device = openedFormat();
-    const double seconds = device.channels > 0
-                               ? double(sound->alen) / (double(device.rate) * device.channels *
-                                                        (SDL_AUDIO_BITSIZE(device.format) / 8))
-                               : 0.0;
-    if (loop)
-        log("audio: frame %llu: loop \"%s\" starts (id %u)", frameNow(), file.c_str(), id);
-    else
-        log("audio: frame %llu: effect \"%s\" (%.3f s)", frameNow(), file.c_str(), seconds);
+    const uint32_t generation = voice.generation + 1;
+    voice = Voice{};
+    voice.generation = generation;
+    voice.data = sound->abuf;
+    voice.frames = uint32_t(sound->alen / (uint32_t(channels_) * (SDL_AUDIO_BITSIZE(format_) / 8)));
+    voice.busy = true;
+    voice.loop = loop;
+    voice.own = clamp01(gain);
+    voice.gain = volume_ * voice.own;
+    voice.left = 1 - std::max(0.0f, p);
+    voice.right = 1 + std::min(0.0f, p);
+    if (loop) {
+        glide(voice, kLoopFadeInSeconds);  // a loop starts mid-sound
+    } else {
+        voice.level = voice.gain;  // a one-shot's own attack
+    }
+    const int index = int(spare - voices_.begin());
+    if (plays_.size() > voices_.size() * 4) forgetFinished();
+    plays_[id] = {index, voice.generation, key, loop};
+    if (loop) {
+        log("audio: frame %llu: loop \"%s\" starts (id %u)", frame, file.c_str(), id);
+    } else {
+        recent_[key] = {frame, id};
+        log("audio: frame %llu: effect \"%s\" (%.3f s)", frame, file.c_str(), seconds);
+    }
     return id;
 }
 
@@ -264,14 +317,17 @@ const MixerAudio::Play* MixerAudio::live(EffectId id) const {
     auto it = plays_.find(id);
     if (it == plays_.end()) return nullptr;
     const Play& play = it->second;
-    if (generation_[size_t(play.channel)] != play.generation) return nullptr;
-    if (!Mix_Playing(play.channel)) return nullptr;
+    const Voice& voice = voices_[size_t(play.voice)];
+    if (voice.generation != play.generation || !voice.busy || voice.stopping) return nullptr;
     return &play;
 }
 
 void MixerAudio::stopEffect(EffectId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (const Play* play = live(id)) {
-        Mix_HaltChannel(play->channel);
+        Voice& voice = voices_[size_t(play->voice)];
+        voice.stopping = true;
+        glide(voice, kFadeSeconds);
         if (play->loop)
             log("audio: frame %llu: loop \"%s\" stops (id %u)", frameNow(), play->file->c_str(),
                 id);
@@ -289,37 +345,63 @@ void MixerAudio::forgetFinished() {
 }
 
 void MixerAudio::pauseAllEffects() {
-    // SDL_mixer marks a paused channel with the time of the pause and takes a time of 0 for "not
-    // paused", so a pause in the first millisecond of SDL's clock would leave every sound playing.
-    // That millisecond is waited out (it can only be right after the device opened).
-    while (SDL_GetTicks() == 0) SDL_Delay(1);
-    Mix_Pause(-1);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Voice& voice : voices_) {
+            if (!voice.busy || voice.stopping || voice.paused) continue;
+            voice.paused = true;
+            glide(voice, kFadeSeconds);
+        }
+    }
     log("audio: frame %llu: effects pause", frameNow());
 }
-void MixerAudio::resumeAllEffects() {
-    Mix_Resume(-1);
-    log("audio: frame %llu: effects resume", frameNow());
-}
 
-void MixerAudio::applyVolume(int channel) {
-    Mix_Volume(channel, int(volume_ * gain_[size_t(channel)] * MIX_MAX_VOLUME + 0.5f));
+void MixerAudio::resumeAllEffects() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Voice& voice : voices_) {
+            if (!voice.busy || voice.stopping || !voice.paused) continue;
+            voice.paused = false;
+            glide(voice, kFadeSeconds);
+        }
+    }
+    log("audio: frame %llu: effects resume", frameNow());
 }
 
 void MixerAudio::setEffectsVolume(float volume) {
     if (clamp01(volume) != volume_)
         log("audio: frame %llu: effects volume %.2f", frameNow(), double(clamp01(volume)));
     volume_ = clamp01(volume);
-    for (int c = 0; c < int(generation_.size()); ++c) applyVolume(c);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Voice& voice : voices_) {
+        if (!voice.busy) continue;
+        voice.gain = volume_ * voice.own;
+        glide(voice, kFadeSeconds);
+    }
 }
 
 bool MixerAudio::isSounding(EffectId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     const Play* play = live(id);
-    return play && !Mix_Paused(play->channel);
+    return play && !voices_[size_t(play->voice)].paused;
 }
 
-int MixerAudio::channelOf(EffectId id) const {
+int MixerAudio::voiceOf(EffectId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     const Play* play = live(id);
-    return play ? play->channel : -1;
+    return play ? play->voice : -1;
+}
+
+float MixerAudio::levelOf(EffectId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Play* play = live(id);
+    return play ? voices_[size_t(play->voice)].gain : 0.0f;
+}
+
+int MixerAudio::voicesInUse() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.busy; }));
 }
 
 // ---- the device opened on a worker thread ---------------------------------------------------

@@ -9,8 +9,9 @@ in time through the 60 Hz frame clock):
   - clipped: samples at full scale (|s| >= 32767);
   - music: the level where only the music plays; effects: the level of each looping effect
     (music taken off), and the gap between them;
-  - each loop heard while its tool works and gone within 100 ms after the game stops it (the
-    sound chain's delay is found from the loops' own edges and taken off);
+  - each loop heard over the music in every quarter second while its tool works, and gone
+    within 100 ms after the game stops it (the sound chain's delay is found from the loops' own
+    edges and taken off);
   - silence after the program has quit;
   - with --replay of a session that turns the sound off: silence from then on.
 
@@ -403,6 +404,16 @@ def read_play(cap, events, quit_at, verbose, music_model=None):
         entry["inside_db"] = db(inside) if inside else None
         if inside is None or (music_mean and db(inside) < db(music_mean) + 3.0):
             report["failures"].append(f"{file} at {start - cap.origin:.2f} s is not heard over the music")
+        # ... and in every quarter second while its tool works, not only on the whole (a loop
+        # that plays once and falls silent would pass on its mean).
+        t = start + lag + 0.05
+        while t + 0.25 <= stop + lag:
+            quarter = cap.power(t, t + 0.25)
+            if quarter is None or db(quarter) < (db(music_mean) + 3.0 if music_mean else -60.0):
+                report["failures"].append(f"{file} at {start - cap.origin:.2f} s falls silent at "
+                                          f"{t - cap.origin:.2f} s while its tool still works")
+                break
+            t += 0.25
         # The loop alone, where nothing else plays with it.
         t = start + lag + 0.05
         while t + 0.01 <= stop + lag:
