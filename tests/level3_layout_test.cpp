@@ -2,6 +2,7 @@
 // scaled and whether it shows; the state a fresh level starts in; what moves from the start.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -234,17 +235,18 @@ TEST_P(Level3Layout, ATouchOutsideEveryToolStartsNothing) {
 
 // ---- the art in its place: what the pictures draw, on the five frames ---------------------------
 
-// The frames the game is tried on, with the drops and water marks that cannot sit on the snake
+// The frames the game is tried on, with the drops and mud marks that cannot sit on the snake
 // there: the snake keeps scale 1 on every frame while their places scale with the frame's width,
-// so on frames wider than the narrowest phone the outermost ones lie beyond the coil.
+// so on frames of the design's width the drop farthest right lies beyond the head (drawing the
+// head out to it would push it off the narrowest phone's edge). Every mud mark lies on the body.
 struct ArtFrame {
     engine::Size px;
     std::set<int> dropsBeyond;
     std::set<int> marksBeyond;
 };
 const ArtFrame kArtFrames[] = {
-    {{768, 1024}, {0, 3, 7}, {4}}, {{1536, 2048}, {0, 3, 7}, {4}}, {{1080, 1920}, {7}, {4}},
-    {{450, 800}, {7}, {4}},        {{1080, 2400}, {}, {}},
+    {{768, 1024}, {0}, {}}, {{1536, 2048}, {0}, {}}, {{1080, 1920}, {}, {}},
+    {{450, 800}, {}, {}},   {{1080, 2400}, {}, {}},
 };
 
 void PrintTo(const ArtFrame& f, std::ostream* os) {
@@ -253,6 +255,8 @@ void PrintTo(const ArtFrame& f, std::ostream* os) {
 
 class Level3Art : public ::testing::TestWithParam<ArtFrame> {};
 
+// Its head and coil show whole between the panel and the right edge; only the tail, curled up the
+// left side, may pass behind the panel on narrow frames.
 TEST_P(Level3Art, TheGrownSnakeShowsWholeBetweenThePanelAndTheRightEdge) {
     Level3 t(GetParam().px);
     LevelScreen3* L = t.level;
@@ -260,11 +264,22 @@ TEST_P(Level3Art, TheGrownSnakeShowsWholeBetweenThePanelAndTheRightEdge) {
     ASSERT_FLOAT_EQ(L->snake->scaleX(), 1.0f) << "grown to scale 1 whatever the frame";
     const engine::Rect drawn = test::drawnBox(L->snake);
     const engine::Size visible = engine::director().visibleSize();
-    EXPECT_GE(drawn.minX(), L->toolPanel->boundingBox().maxX()) << "not under the panel";
     EXPECT_LE(drawn.maxX(), visible.width) << "not off the right edge";
+    EXPECT_GE(drawn.minX(), 0.0f);
     EXPECT_GE(drawn.minY(), 0.0f);
     // The settings button (80 units tall) stands at (694, 812).
     EXPECT_LE(drawn.maxY(), t.at({694, 812 - 40}).y) << "under the settings button";
+    // Left of the panel's edge: nothing but the tail, which rises no higher than its pointed tip
+    // (the lower 340 units of the drawing) and keeps to the drawing's left 100 units.
+    const engine::Rect box = L->snake->boundingBox();
+    const float panelEdge = L->toolPanel->boundingBox().maxX();
+    int headOrCoilUnderPanel = 0;
+    for (float y = box.minY(); y < box.maxY(); y += 2.0f)
+        for (float x = box.minX(); x < panelEdge; x += 2.0f)
+            if (test::drawsAt(L->snake, {x, y}) &&
+                (y > box.minY() + 340.0f || x > box.minX() + 100.0f))
+                ++headOrCoilUnderPanel;
+    EXPECT_EQ(headOrCoilUnderPanel, 0);
 }
 
 TEST_P(Level3Art, TheDropsAndWaterMarksSitOnTheSnakesBody) {
@@ -280,16 +295,39 @@ TEST_P(Level3Art, TheDropsAndWaterMarksSitOnTheSnakesBody) {
             << "water mark " << n;
 }
 
-TEST_P(Level3Art, TheShellDishRestsOnTheCoil) {
+// The dish stands on the floor inside the coil: right under its base the snake draws nothing,
+// and the room shows its floor there, not the wall.
+TEST_P(Level3Art, TheShellDishStandsOnTheFloorInsideTheCoil) {
     Level3 t(GetParam().px);
     LevelScreen3* L = t.level;
     t.hatch();
     L->tweezersPlate->setPosition(L->plateRest());
     const engine::Rect dish = test::drawnBox(L->tweezersPlate);
-    // Its whole bottom edge, shadow included, lies on the snake: nothing hangs in the air.
+    constexpr uint32_t kFloor = 0xf2c28bff;  // tan, the floorboards
     for (float f : {0.2f, 0.5f, 0.8f}) {
-        const Vec2 under{dish.minX() + f * dish.size.width, dish.minY() + 1.0f};
-        EXPECT_TRUE(test::drawsAt(L->snake, under)) << f << " along the dish";
+        const Vec2 under{dish.minX() + f * dish.size.width, dish.minY() - 3.0f};
+        EXPECT_FALSE(test::drawsAt(L->snake, under)) << f << " along the dish: on the snake";
+        EXPECT_EQ(test::colourUnder(L->background, under), kFloor) << f << " along the dish";
+    }
+}
+
+// The mud on the hatchling never covers its eyes (the whites of its eyes show whole), and it is
+// mud, not water.
+TEST_P(Level3Art, TheMudMarksLieClearOfTheEyes) {
+    Level3 t(GetParam().px);
+    LevelScreen3* L = t.level;
+    t.hatch();
+    constexpr uint32_t kEyeWhite = 0xffffffff, kMud = 0x8a6a3fff;
+    for (int n = 1; n <= 4; ++n) {
+        const engine::Sprite* mark = L->waterMark(n);
+        const engine::Rect box = mark->boundingBox();
+        int overEye = 0;
+        for (float y = box.minY(); y < box.maxY(); y += 1.0f)
+            for (float x = box.minX(); x < box.maxX(); x += 1.0f)
+                if (test::drawsAt(mark, {x, y}) && test::colourUnder(L->snake, {x, y}) == kEyeWhite)
+                    ++overEye;
+        EXPECT_EQ(overEye, 0) << "mud mark " << n;
+        EXPECT_EQ(test::colourUnder(mark, mark->position()), kMud) << "mud mark " << n;
     }
 }
 
@@ -319,6 +357,13 @@ TEST_P(Level3Art, TheHammerOverTheEggIsABigOneHangingAboveIt) {
     EXPECT_GE(hammer.minY(), egg.maxY() - 10.0f) << "above the egg's top";
     EXPECT_GE(hammer.minX(), egg.minX());
     EXPECT_LE(hammer.maxX(), egg.maxX());
+}
+
+// The same picture flies over the egg, so it is the hammer alone, without a panel badge round it.
+TEST(Level3Pictures, TheHammerIsDrawnWithoutABadge) {
+    const test::AlphaMap& hammer = test::alphaMapOf("L3_hammer.png");
+    const int handle = hammer.width / 2 + 7;  // the handle, on the panel's slot
+    for (int dx : {-30, 30}) EXPECT_EQ(hammer.at(handle + dx, hammer.height - 30), 0) << dx;
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Level3Art, ::testing::ValuesIn(kArtFrames));

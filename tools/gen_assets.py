@@ -150,7 +150,7 @@ def expand(text: str, env: dict, where: str, depth: int = 0) -> str:
 # Values a row may leave out; templates and parts read them as switches (0 = off).
 OPTIONAL_VALUES = {"open": 0, "full": 0, "squeeze": 0, "sparkle": 0, "off": 0, "dead": 0,
                    "tilt": 0, "seed": 0, "upper": 0, "layer": 0, "happy": 0, "extra": "",
-                   "pad": 0, "dx": 0, "dy": 0}
+                   "pad": 0, "dx": 0, "dy": 0, "floory": 0}
 
 
 def picture_svg(row: dict, palette: dict) -> str:
