@@ -296,19 +296,22 @@ void playLevel(Autoplay& play, int n) {
     play.waitUntil("the level select or the main menu after the popup", [] {
         return (runningScreen<LevelScreen>() || runningScreen<HelloWorld>()) && settled();
     });
-    // Home leads to the main menu; play brings the level select back.
-    play.then("the play button, if the popup led home", [tapped = false]() mutable {
-        auto* menu = runningScreen<HelloWorld>();
-        if (!menu) return true;
-        const engine::Vec2 at = centreOf(menu->playButton);
-        if (!tapped) {
-            fingerDown(at);
-            tapped = true;
-            return false;
-        }
-        fingerUp(at);
-        return true;
-    });
+    // Home leads to the main menu; play brings the level select back. The play button fires as
+    // the finger goes down and the menu starts fading out at once, so the finger is lifted
+    // whatever the screen is by then.
+    play.then("the play button, if the popup led home",
+              [tapped = false, at = engine::Vec2{}]() mutable {
+                  if (tapped) {
+                      fingerUp(at);
+                      return true;
+                  }
+                  auto* menu = runningScreen<HelloWorld>();
+                  if (!menu) return true;
+                  at = centreOf(menu->playButton);
+                  fingerDown(at);
+                  tapped = true;
+                  return false;
+              });
     waitForLevelSelect(play, "the level select, page 1", 1);
 }
 

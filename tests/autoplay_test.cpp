@@ -222,4 +222,33 @@ TEST_F(AutoplayTest, ChosenLevelsAreVisitedInTurnAndLeftThroughTheirPopups) {
     EXPECT_NE(h.screen<game::LevelScreen>(), nullptr);
 }
 
+// Level 5's popup has no next button: its home leads to the main menu, and play brings the
+// level select back for whatever level comes next, the same one included.
+TEST_F(AutoplayTest, EveryOrderOfLevelsPlaysOnAfterLevelFive) {
+    const std::vector<int> orders[] = {{5, 1}, {5, 5}, {2, 5, 4}};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        h.clearLog();
+        h.run(game::makeMainMenuScene());
+        std::vector<int> visited;
+        Autoplay play;
+        game::appendFullScript(play, order);
+        bool wasLevel = false;
+        for (double t = 0; t < 400 && !play.finished(); t += test::kFrame) {
+            ASSERT_TRUE(play.update(test::kFrame)) << play.waitingFor();
+            h.step();
+            auto* level = h.screen<game::LevelFrame>();
+            if (level && !wasLevel) visited.push_back(level->traits().number);
+            wasLevel = level != nullptr;
+        }
+        ASSERT_TRUE(play.finished()) << play.waitingFor();
+        EXPECT_EQ(visited, order);
+        EXPECT_FALSE(h.logged("touch 0 began again while down; ignored"))
+            << "a finger was left down";
+        auto* select = h.screen<game::LevelScreen>();
+        ASSERT_NE(select, nullptr);
+        EXPECT_EQ(select->page, 1);
+    }
+}
+
 }  // namespace
