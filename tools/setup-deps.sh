@@ -39,16 +39,46 @@ tinyvet_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# Another apt or dpkg may hold the package manager's lock (a fresh machine often runs its
+# unattended upgrades at first boot): apt-get then waits for it, up to this many seconds,
+# instead of giving up at once.
+TINYVET_APT_WAIT=${TINYVET_APT_WAIT:-1200}
+
+# apt-get that waits for the lock. apt's DPkg::Lock::Timeout covers dpkg's lock (an install);
+# the package lists' lock (an update) is outside it, so a run that found that one held is tried
+# again until the wait is over. Says once that it waits.
+tinyvet_apt_get() {
+  local deadline=$((SECONDS + TINYVET_APT_WAIT)) errors status said=""
+  errors=$(mktemp)
+  while true; do
+    status=0
+    apt-get -o DPkg::Lock::Timeout="$TINYVET_APT_WAIT" "$@" 2>"$errors" || status=$?
+    if [ "$status" -ne 0 ] && grep -q "Could not get lock" "$errors" &&
+       [ "$SECONDS" -lt "$deadline" ]; then
+      if [ -z "$said" ]; then
+        echo "Another package manager holds apt's lock; waiting for it (up to ${TINYVET_APT_WAIT} s)..."
+        said=1
+      fi
+      sleep 2
+      continue
+    fi
+    cat "$errors" >&2
+    rm -f "$errors"
+    return "$status"
+  done
+}
+
 tinyvet_setup_deps() {
   local missing
   missing=$(tinyvet_missing_packages)
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: $missing"
+    echo "(apt-get waits up to ${TINYVET_APT_WAIT} s for another package manager to finish)"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    tinyvet_apt_get update -qq
     # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $missing
+    tinyvet_apt_get install -y -qq --no-install-recommends $missing
   else
     echo "Some packages are missing. Run this once, then try again:"
     echo "  sudo apt-get install -y $missing"
