@@ -142,8 +142,12 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         parsed.exitCode = 0;
         return parsed;
     } catch (const CLI::ParseError& e) {
-        parsed.error =
-            std::string("tinyvet: ") + e.what() + "\nRun with --help for more information.\n";
+        // One line, the hint to --help inside it.
+        std::string what = e.what();
+        for (char& c : what)
+            if (c == '\n' || c == '\r') c = ' ';
+        while (!what.empty() && what.back() == ' ') what.pop_back();
+        parsed.error = "tinyvet: " + what + " (tinyvet --help lists the options)\n";
         parsed.exitCode = 2;
         return parsed;
     }

@@ -91,7 +91,12 @@ TEST(AppOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo) {
         {{"--screenshots="}, "--screenshots"},
         {{"--frames"}, "--frames"},
         {{"--bogus"}, "--bogus"},
+        {{"-x"}, "-x"},
         {{"level1"}, "level1"},
+        {{"--size"}, "--size"},
+        {{"--record"}, "--record"},
+        {{"--replay"}, "--replay"},
+        {{"--screenshots"}, "--screenshots"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -103,6 +108,7 @@ TEST(AppOptions, BadValuesAreRefusedWithOneLineAndExitCodeTwo) {
         EXPECT_TRUE(p.output.empty());
         EXPECT_NE(p.error.find(c.named), std::string::npos) << p.error;
         EXPECT_EQ(p.error.rfind("tinyvet: ", 0), 0u) << p.error;
+        EXPECT_EQ(p.error.find('\n'), p.error.size() - 1) << "one line: " << p.error;
     }
 }
 
