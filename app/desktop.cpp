@@ -45,6 +45,8 @@ class PngScreenshots final : public Screenshots {
                 engine::director().view()->frameSize());
     }
     void request(const std::string& name) override {
+        // After one picture could not be written (a full disk) no more are tried.
+        if (failures_) return;
         if (window_) {
             pending_.push_back(name);
         } else {
@@ -52,7 +54,8 @@ class PngScreenshots final : public Screenshots {
         }
     }
     void flush() override {
-        for (const std::string& name : pending_) saved(window_->saveFramePng(path(name)), name);
+        for (const std::string& name : pending_)
+            if (!failures_) saved(window_->saveFramePng(path(name)), name);
         pending_.clear();
     }
     int failures() const override { return failures_; }
@@ -67,10 +70,12 @@ class PngScreenshots final : public Screenshots {
 
   private:
     std::string path(const std::string& name) const { return folder_ + "/" + name + ".png"; }
+    // The first picture that cannot be written is the run's one line about it.
     void saved(bool ok, const std::string& name) {
         if (ok) return;
         ++failures_;
-        std::fprintf(stderr, "tinyvet: screenshot \"%s\" could not be written (%s)\n",
+        std::fprintf(stderr,
+                     "tinyvet: screenshot \"%s\" could not be written (%s); no more are taken\n",
                      path(name).c_str(), SDL_GetError());
     }
 

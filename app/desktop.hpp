@@ -30,7 +30,8 @@
 namespace app {
 
 // Pictures of the game written as DIR/<name>.png: drawn offscreen, or read back from the window.
-// A picture that cannot be written is one line on stderr and counts as a failure.
+// The first picture that cannot be written (a full disk) is one line on stderr and a failure,
+// and no more are taken after it.
 class Screenshots {
   public:
     virtual ~Screenshots() = default;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,10 +205,7 @@ int run(Options o) {
     }
     if (session) status = session->finish();
     session.reset();
-    if (shots && shots->failures()) {
-        std::fprintf(stderr, "tinyvet: %d screenshot(s) could not be written\n", shots->failures());
-        status = 1;
-    }
+    if (shots && shots->failures()) status = 1;  // its line was printed when it happened
     game::Autoplay::setScreenshotHook(nullptr);
     engine::sdl::uninstallDesktopHost();
     // Scenes go before the window (their textures), the sound device and SDL.
@@ -220,6 +218,10 @@ int run(Options o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) makes a write past it fail, as a full disk does, and that is
+    // handled: one line, no half file, exit 1. Left to its default the signal kills the program
+    // in the middle of the write instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     const tinyvet::ParsedOptions parsed = tinyvet::parseOptions(argc, argv);
     std::fputs(parsed.output.c_str(), stdout);
     std::fputs(parsed.error.c_str(), stderr);

@@ -256,20 +256,41 @@ TEST(Program, AScreenshotFolderThatCannotBeWrittenFailsBeforePlaying) {
     }
 }
 
-TEST(Program, AScreenshotThatCannotBeWrittenLaterIsReportedAndTheRunFails) {
-    const test::TempFolder dir("shots");
-    const std::string folder = (dir / "shots").string();
-    const ProgramRun run =
-        runProgram({"--headless", "--frames", "60", "--screenshots", folder}, {}, 4096);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(
-        run.err.find("tinyvet: screenshot \"" + folder + "/screen-01.png\" could not be written"),
-        std::string::npos)
-        << run.err;
-    EXPECT_FALSE(fs::exists(folder + "/screen-01.png")) << "no half picture is left";
-    const ProgramRun whole = runProgram({"--headless", "--frames", "60", "--screenshots", folder});
-    EXPECT_EQ(whole.status, 0) << whole.err;
-    EXPECT_TRUE(fs::exists(folder + "/screen-01.png"));
+// A disk that fills up (a file-size limit, as `ulimit -f` sets): the first picture that cannot be
+// written is one line, no half picture is left, no more are tried, and the run fails; it is never
+// killed by the limit.
+TEST(Program, AScreenshotThatCannotBeWrittenLaterIsOneLineAndTheRunFails) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        rlim_t limit;
+        const char* first;  // the picture that could not be written
+        const char* out;
+    };
+    const Case cases[] = {
+        {"a screen a run", {"--frames", "60"}, 4096, "screen-01.png", ""},
+        {"the autoplay's milestones", {"--autoplay=1"}, 64 << 10, "menu.png", "level 1 complete\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempFolder dir("shots");
+        const std::string folder = (dir / "shots").string();
+        std::vector<std::string> args{"--headless", "--screenshots", folder};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = runProgram(args, {{"TINYVET_VERBOSE", ""}}, c.limit);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.errLines(), 1u) << run.err;
+        EXPECT_EQ(
+            run.err.rfind(
+                "tinyvet: screenshot \"" + folder + "/" + c.first + "\" could not be written", 0),
+            0u)
+            << run.err;
+        EXPECT_TRUE(fs::is_empty(folder)) << "no half picture is left, and no later one";
+        const ProgramRun whole = runProgram(args, {{"TINYVET_VERBOSE", ""}});
+        EXPECT_EQ(whole.status, 0) << whole.err;
+        EXPECT_TRUE(fs::exists(folder + "/" + c.first));
+    }
 }
 
 // ---- broken assets ----------------------------------------------------------------------------

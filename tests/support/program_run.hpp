@@ -4,7 +4,7 @@
 //   const test::ProgramRun run = test::runProgram(TINYVET_PROGRAM, {"--headless"}, {{"DISPLAY",
 //   ""}}); EXPECT_EQ(run.status, 0);
 //
-// The child's stdout and stderr go to files in a fresh folder of its own; stdin is /dev/null.
+// The child's stdout and stderr are read through pipes; stdin is /dev/null.
 #pragma once
 
 #include <sys/resource.h>
@@ -27,7 +27,8 @@ struct ProgramRun {
 
 // Runs `program` with `args`; `env` overrides the environment (an empty value removes a
 // variable). A `fileLimit` (bytes) stands for a disk that fills up: no file the program writes
-// grows past it.
+// grows past it; a write past it fails, and SIGXFSZ is left at its default, so a program that
+// does not ignore it dies of it.
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {}, rlim_t fileLimit = 0);
 
