@@ -96,6 +96,8 @@ bool InputSession::attach(engine::sdl::LoopHooks& hooks) {
 int InputSession::finish() {
     if (recorder_) {
         recorder_->finish();
+        // A line that could not be written was said when it happened.
+        if (recorder_->failed()) return 1;
         engine::log("recording: %llu frames written to \"%s\"",
                     static_cast<unsigned long long>(recorder_->frame()), path_.c_str());
         return placed_ ? 0 : 1;

@@ -1,5 +1,8 @@
 #include "engine/input_record.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +11,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "engine/application.hpp"
 #include "engine/director.hpp"
 #include "engine/events.hpp"
+#include "engine/log.hpp"
 
 namespace engine {
 
@@ -369,16 +374,25 @@ struct InputRecordFile::Feed : LineFeed {
     using LineFeed::LineFeed;
 };
 
-std::unique_ptr<InputRecordFile> InputRecordFile::open(const std::string& path,
-                                                       std::string& error) {
+namespace {
+
+std::string tooBigError(uint64_t largest) {
+    const std::string most = largest % (1u << 20) == 0 ? std::to_string(largest >> 20) + " MiB"
+                                                       : std::to_string(largest) + " bytes";
+    return "the recording is larger than " + most + ", the most a recording may be";
+}
+
+}  // namespace
+
+std::unique_ptr<InputRecordFile> InputRecordFile::open(const std::string& path, std::string& error,
+                                                       uint64_t largest) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         error = "the recording \"" + path + "\" cannot be read (" + std::strerror(errno) + ")";
         return nullptr;
     }
     const auto tooBig = [&] {
-        error = "the recording is larger than " + std::to_string(kLargestRecordBytes >> 20) +
-                " MiB, the most a recording may be";
+        error = tooBigError(largest);
         return nullptr;
     };
     const auto notAFile = [&] {
@@ -387,7 +401,7 @@ std::unique_ptr<InputRecordFile> InputRecordFile::open(const std::string& path,
     };
     // Never opened unless it is a file: a pipe or a device would block or never end.
     if (!S_ISREG(info.st_mode)) return notAFile();
-    if (uint64_t(info.st_size) > kLargestRecordBytes) return tooBig();
+    if (uint64_t(info.st_size) > largest) return tooBig();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         error = "the recording \"" + path + "\" cannot be read (" + std::strerror(errno) + ")";
@@ -397,11 +411,11 @@ std::unique_ptr<InputRecordFile> InputRecordFile::open(const std::string& path,
         std::fclose(file);
         return notAFile();
     }
-    return std::unique_ptr<InputRecordFile>(new InputRecordFile(file));
+    return std::unique_ptr<InputRecordFile>(new InputRecordFile(file, largest));
 }
 
-InputRecordFile::InputRecordFile(std::FILE* file)
-    : file_(file), feed_(std::make_unique<Feed>(recording_, error_)) {}
+InputRecordFile::InputRecordFile(std::FILE* file, uint64_t largest)
+    : file_(file), largest_(largest), feed_(std::make_unique<Feed>(recording_, error_)) {}
 
 InputRecordFile::~InputRecordFile() {
     if (file_) std::fclose(file_);
@@ -414,9 +428,9 @@ bool InputRecordFile::readLine(std::string& line, bool& whole) {
     whole = false;
     int c = 0;
     while ((c = std::getc(file_)) != EOF) {
-        if (++bytes_ > kLargestRecordBytes) {
-            error_ = "the recording is larger than " + std::to_string(kLargestRecordBytes >> 20) +
-                     " MiB, the most a recording may be";
+        // The file may have grown since it was opened.
+        if (++bytes_ > largest_) {
+            error_ = tooBigError(largest_);
             return false;
         }
         if (c == '\n') {
@@ -476,6 +490,75 @@ bool checkInputRecording(const std::string& path, InputRecording& out, std::stri
 
 // ---- recording --------------------------------------------------------------------------------
 
+namespace {
+
+// A new file beside FILE is FILE.recording-XXXXXX (mkstemp's six letters).
+constexpr std::string_view kFreshMark = ".recording-";
+
+// Whether `name` is one of those new files for the file called `stem`.
+bool isFreshName(const std::string& name, const std::string& stem) {
+    const size_t letters = stem.size() + kFreshMark.size();
+    if (name.size() != letters + 6 || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(stem.size(), kFreshMark.size(), kFreshMark) != 0)
+        return false;
+    for (size_t i = letters; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Whether an open file holds a recording's header and nothing after it (or is empty): what a run
+// killed before its session began leaves behind. A file with a timed line holds a session.
+bool holdsOnlyAHeader(int fd) {
+    char text[1024];
+    const ssize_t n = ::pread(fd, text, sizeof text, 0);
+    if (n < 0 || size_t(n) == sizeof text) return false;
+    const std::string_view seen(text, size_t(n));
+    if (seen.empty()) return true;
+    if (seen.rfind(kMagic, 0) != 0) return false;
+    size_t at = 0;
+    while (at < seen.size()) {
+        if (std::isdigit(static_cast<unsigned char>(seen[at]))) return false;
+        const size_t newline = seen.find('\n', at);
+        if (newline == std::string_view::npos) break;
+        at = newline + 1;
+    }
+    return true;
+}
+
+// How long an empty new file may be taken for one still being written by a run that has just
+// made it (it locks it straight away).
+constexpr time_t kFreshGraceSeconds = 60;
+
+}  // namespace
+
+void removeRecordingLeftovers(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isFreshName(name, stem)) continue;
+        const std::string leftover = (slash == std::string::npos ? "" : folder) + name;
+        const int fd = ::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        // A live recorder holds its file locked.
+        const bool idle =
+            ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool stale = info.st_size > 0 || now - info.st_mtime > kFreshGraceSeconds;
+        if (idle && stale && holdsOnlyAHeader(fd)) {
+            ::unlink(leftover.c_str());
+            log("recording: removed \"%s\", left by a run that stopped before its session",
+                leftover.c_str());
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 std::unique_ptr<InputRecorder> InputRecorder::create(const std::string& path,
                                                      const RecordHeader& header,
                                                      std::string& error) {
@@ -489,44 +572,66 @@ std::unique_ptr<InputRecorder> InputRecorder::create(const std::string& path,
         if (!S_ISREG(info.st_mode)) return refuse("it is there and is not a file");
         if (::access(path.c_str(), W_OK) != 0) return refuse(std::strerror(errno));
     }
+    removeRecordingLeftovers(path);
     // A new file beside the one named, in the same folder so that it can take its place.
-    std::string fresh = path + ".XXXXXX";
+    std::string fresh = path + std::string(kFreshMark) + "XXXXXX";
     const int fd = ::mkstemp(fresh.data());
     if (fd < 0) return refuse(std::strerror(errno));
-    std::FILE* file = ::fdopen(fd, "w");
-    if (!file) {
-        const std::string why = std::strerror(errno);
-        ::close(fd);
-        ::unlink(fresh.c_str());
-        return refuse(why);
-    }
+    // Held while this recorder lives: another run cleaning up leftovers passes it by.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     // mkstemp's file is the owner's alone; the recording gets the older file's mode, or the
     // usual one for a new file.
     ::fchmod(fd, older ? (info.st_mode & 07777) : 0644);
-    std::fprintf(file, "%s %d\nversion %s\nsize %dx%d\nseed %llu\n", kMagic, kInputRecordFormat,
-                 header.programVersion.c_str(), int(header.size.width), int(header.size.height),
-                 static_cast<unsigned long long>(header.seed));
-    if (std::fflush(file) != 0) {
-        const std::string why = std::strerror(errno);
-        std::fclose(file);
-        ::unlink(fresh.c_str());
-        return refuse(why);
-    }
-    return std::unique_ptr<InputRecorder>(new InputRecorder(file, path, std::move(fresh)));
+    std::unique_ptr<InputRecorder> recorder(new InputRecorder(fd, path, fresh));
+    char text[256];
+    std::snprintf(text, sizeof text, "%s %d\nversion %s\nsize %dx%d\nseed %llu\n", kMagic,
+                  kInputRecordFormat, header.programVersion.c_str(), int(header.size.width),
+                  int(header.size.height), static_cast<unsigned long long>(header.seed));
+    if (!recorder->writeAll(text)) return refuse(std::strerror(errno));
+    return recorder;
 }
 
 InputRecorder::~InputRecorder() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
     // A session that never began leaves no file behind and the named one as it was.
     if (!fresh_.empty()) ::unlink(fresh_.c_str());
 }
 
+bool InputRecorder::writeAll(std::string_view text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            const int why = errno;
+            // What got written of this line is taken back: the file ends at its last whole line.
+            [[maybe_unused]] const int cut = ::ftruncate(fd_, off_t(written_));
+            errno = why;
+            return false;
+        }
+        done += size_t(n);
+    }
+    written_ += text.size();
+    return true;
+}
+
+void InputRecorder::writeLine(const std::string& text) {
+    if (fd_ < 0) return;
+    if (writeAll(text + "\n")) return;
+    // A full disk, a file-size limit: said at once, and the recording stops there.
+    const std::string why = std::strerror(errno);
+    ::close(fd_);
+    fd_ = -1;
+    failed_ = true;
+    writeError_ = "the recording \"" + (fresh_.empty() ? placedAt_ : fresh_) +
+                  "\" could not be written at frame " + std::to_string(frame_) + " (" + why +
+                  "); it stops there, at its last whole line";
+    notice("tinyvet: %s", writeError_.c_str());
+}
+
 void InputRecorder::write(const RecordLine& line) {
-    if (!file_) return;
-    const std::string text = formatRecordLine(line);
-    std::fputs(text.c_str(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    writeLine(formatRecordLine(line));
 }
 
 void InputRecorder::noteScreen(std::string_view screen) {
@@ -544,10 +649,12 @@ bool InputRecorder::begin(std::string_view screen) {
     bool placed = true;
     if (!fresh_.empty()) {
         if (std::rename(fresh_.c_str(), path_.c_str()) == 0) {
+            placedAt_ = path_;
             fresh_.clear();
         } else {
             error_ = "the recording could not take the place of \"" + path_ + "\" (" +
                      std::strerror(errno) + "); it is written to \"" + fresh_ + "\" instead";
+            placedAt_ = fresh_;
             fresh_.clear();  // kept: it holds the session
             placed = false;
         }
@@ -569,10 +676,10 @@ void InputRecorder::afterStep(std::string_view screen) {
 }
 
 void InputRecorder::finish() {
-    if (!file_) return;
-    std::fprintf(file_, "%llu end\n", static_cast<unsigned long long>(frame_));
-    std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ < 0) return;
+    writeLine(std::to_string(static_cast<unsigned long long>(frame_)) + " end");
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 // ---- replaying --------------------------------------------------------------------------------

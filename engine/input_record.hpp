@@ -112,8 +112,10 @@ struct InputRecording {
 class InputRecordFile {
   public:
     // Null with the reason in `error` for a file that cannot be read, is not a regular file or
-    // is too big.
-    static std::unique_ptr<InputRecordFile> open(const std::string& path, std::string& error);
+    // is larger than `largest` bytes; a file that grows past it while it is read stops there
+    // with the same reason.
+    static std::unique_ptr<InputRecordFile> open(const std::string& path, std::string& error,
+                                                 uint64_t largest = kLargestRecordBytes);
     ~InputRecordFile();
     InputRecordFile(const InputRecordFile&) = delete;
     InputRecordFile& operator=(const InputRecordFile&) = delete;
@@ -130,10 +132,11 @@ class InputRecordFile {
 
   private:
     struct Feed;
-    InputRecordFile(std::FILE* file);
+    InputRecordFile(std::FILE* file, uint64_t largest);
     bool readLine(std::string& line, bool& whole);
 
     std::FILE* file_;
+    uint64_t largest_;
     uint64_t bytes_ = 0;
     std::string text_;
     InputRecording recording_;
@@ -155,10 +158,17 @@ bool loadInputRecording(const std::string& path, InputRecording& out, std::strin
 // header and the end).
 bool checkInputRecording(const std::string& path, InputRecording& out, std::string& error);
 
+// Removes what runs killed before their sessions began left beside `path`: files named
+// `path.recording-XXXXXX` that hold a header and nothing after it (or nothing at all, for over a
+// minute), and that no live recorder holds.
+// create() does this first.
+void removeRecordingLeftovers(const std::string& path);
+
 class InputRecorder {
   public:
     // Writes the header into a new file beside `path`; null with the reason in `error` if that
-    // cannot be made, or if `path` is there and is not a file that may be written.
+    // cannot be made, or if `path` is there and is not a file that may be written. Leftovers of
+    // earlier runs beside `path` are removed first (removeRecordingLeftovers).
     static std::unique_ptr<InputRecorder> create(const std::string& path,
                                                  const RecordHeader& header, std::string& error);
     ~InputRecorder();
@@ -176,17 +186,29 @@ class InputRecorder {
     // Writes the end line (once) and closes the file.
     void finish();
     uint64_t frame() const { return frame_; }
+    // A line could not be written (a full disk, a file-size limit): the recording stopped there,
+    // its file ending at its last whole line, and writeError() says so. That line went to
+    // stderr (engine::notice) the moment it happened.
+    bool failed() const { return failed_; }
+    const std::string& writeError() const { return writeError_; }
 
   private:
-    InputRecorder(std::FILE* file, std::string path, std::string fresh)
-        : file_(file), path_(std::move(path)), fresh_(std::move(fresh)) {}
+    InputRecorder(int fd, std::string path, std::string fresh)
+        : fd_(fd), path_(std::move(path)), fresh_(std::move(fresh)) {}
+    // The whole text, or false with errno set and the file cut back to its last whole line.
+    bool writeAll(std::string_view text);
+    void writeLine(const std::string& text);
     void write(const RecordLine& line);
     void noteScreen(std::string_view screen);
 
-    std::FILE* file_;
+    int fd_;
+    uint64_t written_ = 0;  // bytes in the file, every one of them in a whole line
     std::string path_;
-    std::string fresh_;  // the new file, until it takes path_'s place
+    std::string fresh_;     // the new file, until it takes path_'s place
+    std::string placedAt_;  // where the file is once the session began
     std::string error_;
+    std::string writeError_;
+    bool failed_ = false;
     uint64_t frame_ = 0;
     std::string screen_;
     bool screenNoted_ = false;

@@ -3,9 +3,13 @@
 #include "engine/input_record.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +20,7 @@
 #include "engine/application.hpp"
 #include "engine/director.hpp"
 #include "engine/events.hpp"
+#include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "support/harness.hpp"
 #include "support/temp_folder.hpp"
@@ -166,6 +171,150 @@ TEST(InputRecorder, WhatIsNotAFileThatMayBeWrittenIsRefusedBeforeAnything) {
     EXPECT_EQ(readFile(locked), "keep\n");
 }
 
+// An older file's mode is the recording's: a private file stays private.
+TEST(InputRecorder, TheRecordingKeepsTheModeOfTheFileItReplaces) {
+    struct Case {
+        const char* what;
+        bool older;
+        mode_t mode;  // the older file's
+        mode_t kept;  // the recording's
+    };
+    const Case cases[] = {{"a private file", true, 0600, 0600},
+                          {"a file the group reads", true, 0640, 0640},
+                          {"a file all may read", true, 0644, 0644},
+                          {"no older file", false, 0, 0644}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = tempPath("mode.rec");
+        std::filesystem::remove(path);
+        if (c.older) {
+            std::ofstream(path) << "older\n";
+            ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        }
+        std::string error;
+        auto rec = engine::InputRecorder::create(path, {"1", {600, 800}, 1}, error);
+        ASSERT_NE(rec, nullptr) << error;
+        ASSERT_TRUE(rec->begin("main menu")) << rec->error();
+        rec->finish();
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.kept);
+        EXPECT_NE(readFile(path).find("0 end\n"), std::string::npos);
+        std::filesystem::remove(path);
+    }
+}
+
+// A file-size limit in this process for as long as it lives, standing for a disk that fills up:
+// a write past it fails (SIGXFSZ is ignored meanwhile, as the program does).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+  private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = SIG_DFL;
+};
+
+// A drag long enough to fill the disk: the failed line is said at once, the recording stops
+// there with its file ending at its last whole line (so its replay says where it is cut short),
+// and nothing more is written, the end line included.
+TEST(InputRecorder, AWriteThatFailsIsSaidAtOnceAndTheFileEndsAtItsLastWholeLine) {
+    const std::string path = tempPath("full.rec");
+    engine::setLogCapture(true);
+    engine::clearCapturedLogs();
+    std::string error;
+    std::unique_ptr<engine::InputRecorder> rec;
+    int moves = 0;
+    {
+        const FileSizeLimit limit(4096);
+        rec = engine::InputRecorder::create(path, {"1", {600, 800}, 1}, error);
+        ASSERT_NE(rec, nullptr) << error;
+        rec->begin("level 1");
+        rec->input({InputKind::TouchBegan, 0, {10, 160}, 0});
+        for (; moves < 2000 && !rec->failed(); ++moves) {
+            rec->input({InputKind::TouchMoved, 0, {10 + moves * 0.25f, 160}, 0});
+            rec->afterStep("level 1");
+        }
+        EXPECT_TRUE(rec->failed());
+        rec->input({InputKind::TouchEnded, 0, {1, 160}, 0});
+        rec->finish();
+    }
+    EXPECT_LT(moves, 2000) << "the limit was never met";
+    EXPECT_NE(
+        rec->writeError().find("the recording \"" + path + "\" could not be written at frame"),
+        std::string::npos)
+        << rec->writeError();
+    const auto& logged = engine::capturedLog();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "tinyvet: " + rec->writeError()), 1)
+        << "said once, when it happened";
+    engine::setLogCapture(false);
+    const std::string text = readFile(path);
+    EXPECT_LE(text.size(), 4096u);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "no half line";
+    EXPECT_EQ(text.find(" end\n"), std::string::npos) << "no end line";
+    EXPECT_EQ(text.find(" up "), std::string::npos) << "nothing after the failed line";
+    engine::InputRecording back;
+    ASSERT_TRUE(engine::parseInputRecording(text, back, error)) << error;
+    EXPECT_FALSE(back.ended);
+    EXPECT_GT(back.cutShortAtLine, 6);
+    EXPECT_EQ(back.lines.back().input.kind, InputKind::TouchMoved);
+    rec.reset();
+    std::filesystem::remove(path);
+}
+
+// What runs killed before their sessions began left beside the file (a header and nothing after
+// it) goes when the next recording starts; a session kept beside it, a file another run is
+// writing and whatever else lies there stay.
+TEST(InputRecorder, LeftoversOfKilledRunsGoWhenARecordingStarts) {
+    const test::TempFolder folder("leftovers");
+    const std::string path = (folder / "dog.rec").string();
+    const auto put = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder / name) << text;
+        return (folder / name).string();
+    };
+    const std::string headerOnly = put("dog.rec.recording-Ab12Cd", kHeader);
+    const std::string halfHeader = put("dog.rec.recording-x9Y8z7", "tinyvet-input 1\nversion 0.");
+    const std::string session =
+        put("dog.rec.recording-Qw3Er4", std::string(kHeader) + "0 screen main menu\n");
+    const std::string other = put("dog.rec.backup", kHeader);
+    const std::string notOurs = put("cat.rec.recording-Ab12Cd", kHeader);
+    const std::string someText = put("dog.rec.recording-Zx5Cv6", "notes\n");
+    const std::string emptyNew = put("dog.rec.recording-Nn0Mm1", "");
+    const std::string emptyOld = put("dog.rec.recording-Oo0Pp1", "");
+    std::filesystem::last_write_time(
+        emptyOld, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    std::string error;
+    // A run still writing its new file, which it has not yet put in place.
+    auto live = engine::InputRecorder::create(path, {"1", {600, 800}, 1}, error);
+    ASSERT_NE(live, nullptr) << error;
+    std::vector<std::string> liveFile;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string p = entry.path().string();
+        if (p != headerOnly && p != halfHeader && p != session && p != other && p != notOurs &&
+            p != someText && p != emptyNew && p != emptyOld)
+            liveFile.push_back(p);
+    }
+    ASSERT_EQ(liveFile.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(headerOnly));
+    EXPECT_FALSE(std::filesystem::exists(halfHeader));
+    EXPECT_FALSE(std::filesystem::exists(emptyOld));
+    auto next = engine::InputRecorder::create(path, {"1", {600, 800}, 1}, error);
+    ASSERT_NE(next, nullptr) << error;
+    for (const std::string& kept : {session, other, notOurs, someText, emptyNew, liveFile[0]})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+}
+
 // ---- reading ----------------------------------------------------------------------------------
 
 TEST(InputRecordFile, OnlyARegularFileWithinTheLimitsIsRead) {
@@ -194,6 +343,67 @@ TEST(InputRecordFile, OnlyARegularFileWithinTheLimitsIsRead) {
     }
     std::filesystem::remove(big);
     std::filesystem::remove(fifo);
+}
+
+// The size limit holds at its boundary, on the size the file has when it is opened and on the
+// bytes read from it (a file that grows meanwhile): the real limit on sparse files, and a small
+// one on a real recording.
+TEST(InputRecordFile, TheSizeLimitHoldsAtItsBoundaryWhenOpenedAndWhenRead) {
+    const std::string sparse = tempPath("sparse.rec");
+    for (const uint64_t extra : {uint64_t(0), uint64_t(1)}) {
+        std::ofstream(sparse) << kHeader;
+        std::filesystem::resize_file(sparse, engine::kLargestRecordBytes + extra);
+        std::string error;
+        auto file = engine::InputRecordFile::open(sparse, error);
+        EXPECT_EQ(file == nullptr, extra == 1) << extra << ": " << error;
+        if (extra) {
+            EXPECT_EQ(error, "the recording is larger than 256 MiB, the most a recording may be");
+        }
+    }
+    std::filesystem::remove(sparse);
+
+    const std::string text = std::string(kHeader) + "0 screen main menu\n4 key 6\n9 end\n";
+    const uint64_t size = text.size();
+    struct Case {
+        uint64_t atOpen, whenRead, limit;
+        bool read;
+    };
+    const Case cases[] = {
+        {size, size, size, true},       // exactly the limit
+        {size, size, size - 1, false},  // one byte over, seen when opened
+        {size - 1, size, size, true},   // grows to the limit
+        {size, size + 1, size, false},  // grows one byte over, seen as it is read
+        {size - 1, size + 1, size, false},
+    };
+    const std::string path = tempPath("limit.rec");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.atOpen) + " then " + std::to_string(c.whenRead) +
+                     " bytes, limit " + std::to_string(c.limit));
+        std::ofstream(path, std::ios::binary) << text.substr(0, c.atOpen);
+        std::string error;
+        auto file = engine::InputRecordFile::open(path, error, c.limit);
+        if (c.atOpen > c.limit) {
+            EXPECT_EQ(file, nullptr);
+            EXPECT_EQ(error, "the recording is larger than " + std::to_string(c.limit) +
+                                 " bytes, the most a recording may be");
+            continue;
+        }
+        ASSERT_NE(file, nullptr) << error;
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            << (text + "x").substr(c.atOpen, c.whenRead - c.atOpen);
+        engine::RecordLine line;
+        int lines = 0;
+        while (file->next(line)) ++lines;
+        if (c.read) {
+            EXPECT_EQ(file->error(), "");
+            EXPECT_TRUE(file->recording().ended);
+            EXPECT_EQ(lines, 2);
+        } else {
+            EXPECT_EQ(file->error(), "the recording is larger than " + std::to_string(c.limit) +
+                                         " bytes, the most a recording may be");
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(InputRecordFile, LinesAreReadOneAtATimeUpToTheLongestALineMayBe) {

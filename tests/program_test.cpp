@@ -170,6 +170,90 @@ TEST(Program, ARecordingThatBeginsTakesTheOlderFilesPlaceAndReplays) {
     EXPECT_EQ(replay.status, 0) << replay.err;
 }
 
+const std::map<std::string, std::string> kDummyWindow{
+    {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"TINYVET_VERBOSE", ""}};
+
+// A disk that fills up under a recording (a file-size limit, as `ulimit -f` sets): the line that
+// does not fit is one line on stderr naming the file, the file ends at its last whole line, and
+// the run exits 1; it is never killed by the limit. The limits fall inside the header, the
+// first screen's line and the end line of a whole recording.
+TEST(Program, ARecordingThatFillsTheDiskSaysSoOnceAndTheRunFails) {
+    const test::TempFolder dir("record-full");
+    const std::string path = (dir / "full.rec").string();
+    const ProgramRun whole = runProgram({"--record", path, "--frames", "30"}, kDummyWindow);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string text = readFile(path);
+    const size_t header = text.find("0 screen"), screen = text.find('\n', header) + 1;
+    ASSERT_NE(header, std::string::npos) << text;
+    ASSERT_EQ(text.substr(screen), "30 end\n");
+    struct Case {
+        const char* what;
+        size_t limit;
+        const char* says;
+        std::string left;  // the file afterwards
+    };
+    const Case cases[] = {
+        {"in the header", header - 3, "cannot be written", "older\n"},
+        {"in the first screen's line", screen - 3,
+         "could not be written at frame 0 (File too large); it stops there",
+         text.substr(0, header)},
+        {"in the end line", screen + 3,
+         "could not be written at frame 30 (File too large); it stops there",
+         text.substr(0, screen)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, "older\n");
+        const ProgramRun run =
+            runProgram({"--record", path, "--frames", "30"}, kDummyWindow, c.limit);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.errLines(), 1u) << run.err;
+        EXPECT_EQ(run.err.rfind("tinyvet: the recording \"" + path + "\" c", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(readFile(path), c.left);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+            << "nothing is left beside it";
+    }
+}
+
+bool canMountPrivately() {
+    return test::runProgram("/usr/bin/unshare", {"-rm", "true"}).status == 0;
+}
+
+// Runs the program in a mount namespace of its own after `prepare` (shell lines, with "$P" the
+// program), so a test can mount over a file or a folder; the program's arguments follow.
+ProgramRun runMounted(const std::string& prepare, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = kDummyWindow) {
+    std::vector<std::string> all{"-rm", "sh", "-c", prepare + " && exec \"$P\" \"$@\"", "sh"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::map<std::string, std::string> withProgram = env;
+    withProgram["P"] = TINYVET_PROGRAM;
+    return test::runProgram("/usr/bin/unshare", all, withProgram);
+}
+
+// When the new file cannot take the named file's place (here the named file is a mount point),
+// the run says so and where the session went instead, and exits 1.
+TEST(Program, ARecordingThatCannotTakeTheFilesPlaceSaysWhereItWentAndFails) {
+    if (!canMountPrivately()) GTEST_SKIP() << "no private mount namespace here (unshare -rm)";
+    const test::TempFolder dir("record-busy");
+    const std::string path = writeFile(dir / "busy.rec", "older\n");
+    const std::string over = writeFile(dir / "mounted", "mounted over\n");
+    const ProgramRun run = runMounted("mount --bind \"" + over + "\" \"" + path + "\"",
+                                      {"--record", path, "--frames", "30"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.errLines(), 1u) << run.err;
+    EXPECT_NE(run.err.find("could not take the place of \"" + path + "\""), std::string::npos)
+        << run.err;
+    EXPECT_EQ(readFile(path), "older\n");
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().filename().string().rfind("busy.rec.recording-", 0) == 0)
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(run.err.find(kept[0].string()), std::string::npos) << run.err;
+    EXPECT_NE(readFile(kept[0]).find("\n30 end\n"), std::string::npos) << readFile(kept[0]);
+}
+
 TEST(Program, AReplayReadsOnlyARegularFileWithinItsLimits) {
     const test::TempFolder dir("replay");
     const std::string fifo = (dir / "fifo").string();
@@ -245,7 +329,9 @@ TEST(Program, AnEndFramePastTheLimitIsRefusedWithItsLine) {
 TEST(Program, AScreenshotFolderThatCannotBeWrittenFailsBeforePlaying) {
     const test::TempFolder dir("shots");
     const std::string file = writeFile(dir / "a-file", "x");
-    for (const std::string& folder : {std::string("/proc/tinyvet-shots"), file + "/sub", file}) {
+    // A folder that is there but takes no file, for root too.
+    for (const std::string& folder :
+         {std::string("/proc/tinyvet-shots"), file + "/sub", file, std::string("/proc/self")}) {
         SCOPED_TRACE(folder);
         const ProgramRun run = runProgram({"--headless", "--autoplay=1", "--screenshots", folder});
         EXPECT_EQ(run.status, 1);
@@ -254,6 +340,24 @@ TEST(Program, AScreenshotFolderThatCannotBeWrittenFailsBeforePlaying) {
         EXPECT_NE(run.err.find("the screenshots folder \"" + folder + "\""), std::string::npos)
             << run.err;
     }
+}
+
+// A read-only mount takes no file, whoever runs the program.
+TEST(Program, AScreenshotFolderOnAReadOnlyMountFailsBeforePlaying) {
+    if (!canMountPrivately()) GTEST_SKIP() << "no private mount namespace here (unshare -rm)";
+    const test::TempFolder dir("shots-ro");
+    const std::string folder = (dir / "shots").string();
+    fs::create_directories(folder);
+    const ProgramRun run = runMounted("mount --bind \"" + folder + "\" \"" + folder +
+                                          "\" && mount -o remount,bind,ro \"" + folder + "\"",
+                                      {"--headless", "--autoplay=1", "--screenshots", folder}, {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "") << "nothing was played";
+    EXPECT_EQ(run.errLines(), 1u) << run.err;
+    EXPECT_NE(run.err.find("the screenshots folder \"" + folder + "\" cannot be written"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 // A disk that fills up (a file-size limit, as `ulimit -f` sets): the first picture that cannot be
