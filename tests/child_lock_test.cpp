@@ -91,6 +91,13 @@ class ChildLockTest : public ::testing::Test {
             << SDL_GetError();
         return {int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)};
     }
+    // How often the lock said it took fullscreen back.
+    int tookBack() const {
+        int n = 0;
+        for (const std::string& line : harness.log())
+            n += line.rfind("child lock: the window left fullscreen", 0) == 0;
+        return n;
+    }
     static bool isRingYellow(Rgb c) { return c.r > 240 && c.g > 190 && c.g < 220 && c.b < 20; }
 
     test::Harness harness{{384, 512}};
@@ -112,6 +119,52 @@ TEST_F(ChildLockTest, TheWindowStartsFullscreenAndNeitherF11NorClosingLeavesIt) 
     EXPECT_TRUE(window->isFullscreen());
     EXPECT_TRUE(keys.empty());
     EXPECT_FALSE(lock->quitAsked());
+}
+
+// The window manager takes fullscreen away (Alt+F11, wmctrl): SDL may clear its fullscreen flag
+// or keep it while the window shrinks back to its own size; either way the window events that
+// follow bring fullscreen back before the next frame.
+TEST_F(ChildLockTest, FullscreenTakenAwayByTheWindowManagerComesBackAtOnce) {
+    struct Case {
+        const char* what;
+        bool flagCleared;  // SDL's own flag cleared with it
+        SDL_WindowEventID event;
+    };
+    const Case cases[] = {
+        {"flag cleared, size changed", true, SDL_WINDOWEVENT_SIZE_CHANGED},
+        {"flag cleared, restored", true, SDL_WINDOWEVENT_RESTORED},
+        {"flag kept, resized", false, SDL_WINDOWEVENT_RESIZED},
+        {"flag kept, size changed", false, SDL_WINDOWEVENT_SIZE_CHANGED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness.clearLog();
+        ASSERT_TRUE(window->isFullscreen());
+        if (c.flagCleared) SDL_SetWindowFullscreen(window->window(), 0);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window->window());
+        e.window.event = Uint8(c.event);
+        e.window.data1 = 600;
+        e.window.data2 = 800;
+        SDL_PushEvent(&e);
+        EXPECT_EQ(engine::sdl::runWindowed(*window, hooks, 1), 1u);
+        EXPECT_TRUE(window->isFullscreen());
+        EXPECT_GE(tookBack(), 1) << "taken back, not left as it was";
+    }
+    // A window that fills its display is left alone.
+    harness.clearLog();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window->window(), &w, &h);
+    SDL_Event full{};
+    full.type = SDL_WINDOWEVENT;
+    full.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    full.window.data1 = w;
+    full.window.data2 = h;
+    SDL_PushEvent(&full);
+    EXPECT_EQ(engine::sdl::runWindowed(*window, hooks, 1), 1u);
+    EXPECT_TRUE(window->isFullscreen());
+    EXPECT_EQ(tookBack(), 0);
 }
 
 TEST_F(ChildLockTest, TheBackKeyOnTheMainMenuLeavesTheGameWhereItIs) {

@@ -23,6 +23,13 @@ bool isEscape(const SDL_Event& e) {
     return e.key.keysym.sym == SDLK_ESCAPE;
 }
 
+// Window events after which the window may no longer be fullscreen: the window manager took
+// fullscreen away (Alt+F11, a tool), which shows as the window resized and restored.
+bool mayHaveLeftFullscreen(Uint8 event) {
+    return event == SDL_WINDOWEVENT_SIZE_CHANGED || event == SDL_WINDOWEVENT_RESIZED ||
+           event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_SHOWN;
+}
+
 }  // namespace
 
 ChildLock::ChildLock(DesktopWindow& window) : window_(window) {
@@ -61,6 +68,7 @@ bool ChildLock::filter(const SDL_Event& e) {
                 holding_ = false;
                 held_ = 0;
             }
+            if (mayHaveLeftFullscreen(e.window.event)) holdFullscreen(e);
             return false;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11) return true;
@@ -79,6 +87,25 @@ bool ChildLock::filter(const SDL_Event& e) {
         default:
             return false;
     }
+}
+
+void ChildLock::holdFullscreen(const SDL_Event& e) {
+    SDL_Window* w = window_.window();
+    // SDL may still call the window fullscreen after the window manager took it away, so the
+    // size counts too: a window smaller than its display is not fullscreen.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    const bool resized =
+        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED;
+    if (resized) width = e.window.data1, height = e.window.data2;
+    SDL_Rect display{};
+    const bool known = SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &display) == 0;
+    const bool covers = !known || (width >= display.w && height >= display.h);
+    if (window_.isFullscreen() && covers) return;
+    log("child lock: the window left fullscreen (%dx%d); it goes back", width, height);
+    // Switched off first, so that SDL sets it anew even where it still calls it on.
+    if (window_.isFullscreen()) window_.toggleFullscreen();
+    window_.toggleFullscreen();
 }
 
 void ChildLock::advance(double seconds) {

@@ -1,14 +1,14 @@
 // ChildLock: the desktop window locked so a child can be left to play alone (tinyvet --kiosk).
 //
-// The window goes fullscreen and stays so: F11 no longer switches it back, and closing it (the
-// window's close button, Alt+F4 from the window manager) does nothing. The desktop host is to be
-// installed with installDesktopHost(DesktopHostBack::Stays), so the back key on the main menu no
-// longer quits either. Everything else reaches the game as before, the back key in a level
-// included (Escape still leads from a level to the level select).
-// A parent quits by holding Escape for kHoldSeconds of play: while it is held a ring fills over
-// the frame (drawn after the scene, before the frame is shown); letting go, or the window losing
-// focus, empties it. A quit the system asks for (SIGTERM, SIGINT, the session ending) still ends
-// the game.
+// The window goes fullscreen and stays so: F11 no longer switches it back, closing it (the
+// window's close button, Alt+F4 from the window manager) does nothing, and when the window
+// manager takes fullscreen away (Alt+F11 on some desktops) the lock takes it back at once. The
+// desktop host is to be installed with installDesktopHost(DesktopHostBack::Stays), so the back key
+// on the main menu no longer quits either. Everything else reaches the game as before, the back key
+// in a level included (Escape still leads from a level to the level select). A parent quits by
+// holding Escape for kHoldSeconds of play: while it is held a ring fills over the frame (drawn
+// after the scene, before the frame is shown); letting go, or the window losing focus, empties it.
+// A quit the system asks for (SIGTERM, SIGINT, the session ending) still ends the game.
 //
 //   engine::sdl::installDesktopHost(engine::sdl::DesktopHostBack::Stays);
 //   engine::sdl::ChildLock lock(*window);
@@ -51,6 +51,9 @@ class ChildLock {
 
   private:
     static constexpr int kSegments = 64;
+
+    // Back to fullscreen when a window event shows the window left it.
+    void holdFullscreen(const SDL_Event& event);
 
     DesktopWindow& window_;
     bool holding_ = false;
