@@ -74,9 +74,8 @@ class PngScreenshots final : public Screenshots {
     void saved(bool ok, const std::string& name) {
         if (ok) return;
         ++failures_;
-        std::fprintf(stderr,
-                     "tinyvet: screenshot \"%s\" could not be written (%s); no more are taken\n",
-                     path(name).c_str(), SDL_GetError());
+        engine::notice("tinyvet: screenshot \"%s\" could not be written (%s); no more are taken",
+                       path(name).c_str(), SDL_GetError());
     }
 
     std::string folder_;
@@ -101,6 +100,9 @@ class SdlDesktop final : public Desktop {
     bool startVideo(bool headless, bool verbose) override {
         if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key reaches the game
+        // The libraries' own lines on a broken picture or sound, unless verbose: the game says
+        // each in one line of its own.
+        engine::sdl::hushLibraryLines(!verbose);
         std::optional<engine::sdl::HushedStderr> hushed;
         if (!verbose) hushed.emplace();  // the display probes' own complaints
         const bool started = SDL_Init(headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS)) == 0;

@@ -61,6 +61,8 @@ const engine::RecordHeader& InputSession::header() const {
     return replayer_ ? replayer_->recording().header : none;
 }
 
+// Lines printed once the window is up go through engine::notice, which reaches stderr even while
+// a library's own lines are hushed on another thread.
 bool InputSession::attach(engine::sdl::LoopHooks& hooks) {
     auto before = std::move(hooks.beforeStep);
     auto after = std::move(hooks.afterStep);
@@ -68,7 +70,7 @@ bool InputSession::attach(engine::sdl::LoopHooks& hooks) {
     if (recorder_) {
         engine::InputRecorder* r = recorder_.get();
         if (!r->begin(game::replayScreenName())) {
-            std::fprintf(stderr, "tinyvet: %s\n", r->error().c_str());
+            engine::notice("tinyvet: %s", r->error().c_str());
             placed_ = false;
         }
         hooks.beforeStep = std::move(before);
@@ -104,18 +106,17 @@ int InputSession::finish() {
     }
     const engine::InputRecording& rec = replayer_->recording();
     if (replayer_->failed()) {
-        std::fprintf(stderr, "tinyvet: %s: %s\n", path_.c_str(), replayer_->error().c_str());
+        engine::notice("tinyvet: %s: %s", path_.c_str(), replayer_->error().c_str());
         return 1;
     }
     if (!replayer_->done()) {
-        std::fprintf(stderr, "tinyvet: %s: the replay stopped at frame %llu, before its end\n",
-                     path_.c_str(), static_cast<unsigned long long>(replayer_->frame()));
+        engine::notice("tinyvet: %s: the replay stopped at frame %llu, before its end",
+                       path_.c_str(), static_cast<unsigned long long>(replayer_->frame()));
         return 1;
     }
     if (rec.cutShortAtLine) {
-        std::fprintf(stderr,
-                     "tinyvet: %s: line %d: replayed up to where the recording is cut short\n",
-                     path_.c_str(), rec.cutShortAtLine);
+        engine::notice("tinyvet: %s: line %d: replayed up to where the recording is cut short",
+                       path_.c_str(), rec.cutShortAtLine);
         return 1;
     }
     return 0;

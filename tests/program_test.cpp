@@ -418,6 +418,14 @@ TEST(Program, EachBrokenAssetIsOneLineOnStderrAndTheGamePlaysOn) {
     writeFile(assets / "more.png", "not a picture at all");  // a malformed header
     writeFile(assets / "Clean Stars.plist", "<plist><dict><key>maxParticles</key><integer>zz");
     cut("MainScreen_bg.png", 200);  // a good header, the pixels cut off
+    {
+        // Whole, but a run of its compressed pixels spoilt.
+        std::string star = readFile(assets / "star.png");
+        const size_t pixels = star.find("IDAT");
+        ASSERT_NE(pixels, std::string::npos);
+        star.replace(pixels + 20, 20, std::string(20, '\0'));
+        writeFile(assets / "star.png", star);
+    }
     cut("news_intro.mp3", 300);
     const std::map<std::string, std::string> env{{"TINYVET_ASSET_DIR", assets.string()},
                                                  {"TINYVET_VERBOSE", ""}};
@@ -443,9 +451,12 @@ TEST(Program, EachBrokenAssetIsOneLineOnStderrAndTheGamePlaysOn) {
     EXPECT_EQ(shown.status, 0) << shown.err;
     for (const char* line : {"tinyvet: picture \"MainScreen_bg.png\" could not be read: ",
                              "tinyvet: music \"news_intro.mp3\" could not be read: ",
-                             "tinyvet: picture \"more.png\" could not be read: "})
+                             "tinyvet: picture \"more.png\" could not be read: ",
+                             "tinyvet: picture \"star.png\" could not be read: "})
         EXPECT_EQ(linesNaming(shown.err, line), 1u) << line << "\n" << shown.err;
     EXPECT_EQ(linesNaming(shown.err, "MainScreen_bg.png"), 1u) << shown.err;
+    // Only the game's own lines: not libpng's or libmpg123's before them.
+    EXPECT_EQ(linesNaming(shown.err, "tinyvet: "), shown.errLines()) << shown.err;
 }
 
 TEST(Program, HeadlessFramesRunsExactlyThatManySteps) {

@@ -125,7 +125,11 @@ MixerAudio::~MixerAudio() {
 Mix_Chunk* MixerAudio::chunk(const std::string& file, const std::string** key) {
     auto it = chunks_.find(file);
     if (it == chunks_.end()) {
-        Mix_Chunk* sound = Mix_LoadWAV(assetPath(file).c_str());
+        Mix_Chunk* sound = nullptr;
+        {
+            const LibraryLinesHushed quiet;  // the decoders' own lines on a broken file
+            sound = Mix_LoadWAV(assetPath(file).c_str());
+        }
         if (!sound) {
             log("audio: sound \"%s\" could not be loaded (%s); it stays silent", file.c_str(),
                 Mix_GetError());
@@ -139,6 +143,7 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file, const std::string** key) {
 
 Mix_Music* MixerAudio::music(const std::string& file) {
     if (auto it = tracks_.find(file); it != tracks_.end()) return it->second;
+    const LibraryLinesHushed quiet;  // the decoders' own lines on a broken file
     Mix_Music* track = Mix_LoadMUS(assetPath(file).c_str());
     if (!track) {
         log("audio: music \"%s\" could not be loaded (%s); it stays silent", file.c_str(),

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/pictures.hpp"
+#include "engine/sdl/hushed_stderr.hpp"
 #include "engine/sdl/sdl_threads.hpp"
 
 namespace engine::sdl {
@@ -163,7 +164,11 @@ DecodedPicture PictureDecoder::decode(const std::string& name, float scale) {
         out.error = why;
         return out;
     }
-    out.surface = IMG_Load(assetPath(name).c_str());
+    {
+        // libpng's own line on a broken file; the game says it in one line of its own.
+        const LibraryLinesHushed quiet;
+        out.surface = IMG_Load(assetPath(name).c_str());
+    }
     if (!out.surface) {
         out.error = IMG_GetError();
         return out;
