@@ -1682,6 +1682,12 @@ TEST_F(SdlWindowLoop, F11TogglesFullscreenAndNeverReachesTheGame) {
     EXPECT_TRUE(keys.empty());
 }
 
+// With another window in front, the click on the game that brings it forward is a touch like
+// any other (SDL would drop it otherwise), so a child's first touch always counts.
+TEST_F(SdlWindowLoop, TheClickThatFocusesTheWindowReachesTheGame) {
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE));
+}
+
 // A minimised window's game is stopped: what the window still gets (a click on its taskbar
 // entry, keys) must not reach it. An unfocused window is not minimised: its clicks do.
 TEST_F(SdlWindowLoop, InTheBackgroundNoTouchOrKeyReachesTheGame) {

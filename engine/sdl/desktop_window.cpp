@@ -14,6 +14,7 @@
 #include "engine/log.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene.hpp"
+#include "engine/sdl/hushed_stderr.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
 #include "engine/sdl/picture_decoder.hpp"
 #include "engine/sdl/scene_renderer.hpp"
@@ -126,6 +127,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
             });
     };
     decodeFirstScreen();
+    // A child's first touch always counts: the click that brings the window to the front
+    // reaches the game too, and so does a drag that starts with it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   size.x, size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) {
@@ -209,7 +213,11 @@ void DesktopWindow::present() {
 }
 
 bool DesktopWindow::setIcon(const std::string& path) {
-    SDL_Surface* icon = IMG_Load(path.c_str());
+    SDL_Surface* icon = nullptr;
+    {
+        const LibraryLinesHushed quiet;  // libpng's own line on a broken file
+        icon = IMG_Load(path.c_str());
+    }
     if (!icon) {
         log("window: icon \"%s\" could not be read (%s)", path.c_str(), IMG_GetError());
         return false;
