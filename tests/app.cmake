@@ -44,3 +44,9 @@ if(Python3_FOUND AND CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build/defaul
   set_tests_properties(Readme.EveryCommandRunsAsWritten PROPERTIES TIMEOUT 1800 LABELS readme
                        RUN_SERIAL TRUE)
 endif()
+
+# The child lock as the program starts it: --kiosk in a window under Xvfb, real key presses.
+add_test(NAME Program.TheChildLockHoldsTheRunningProgram
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/kiosk_test.py $<TARGET_FILE:tinyvet>)
+set_tests_properties(Program.TheChildLockHoldsTheRunningProgram PROPERTIES
+                     SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS window)

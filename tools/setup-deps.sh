@@ -21,6 +21,9 @@ TINYVET_PACKAGES=(
   # tools/measure: a display to run the window on, SDL's testsprite2 to compare with, GNU time,
   # hyperfine for the start-up times
   xvfb libsdl2-tests time hyperfine
+  # the child lock's test (real keys into the window under Xvfb; ImageMagick reads its pixels)
+  # and tools/sessions/record.py
+  xdotool
   # the sound-device test: a private sound server and its recorder
   pulseaudio pulseaudio-utils
   # the clang sanitizer preset and the fuzzers
