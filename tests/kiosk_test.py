@@ -109,6 +109,13 @@ def main():
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="x11",
                TINYVET_VERBOSE="1")
     env.pop("WAYLAND_DISPLAY", None)
+    # Under the sanitizers: D-Bus, which SDL's X11 driver talks to, keeps a buffer for the life
+    # of the process; that is the system library's, not the game's.
+    suppressions = os.path.join(scratch, "lsan.supp")
+    with open(suppressions, "w") as f:
+        f.write("leak:libdbus-1.so\n")
+    env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
+                                                 f"suppressions={suppressions}"]))
     game = None
     try:
         with open(log_path, "w") as log_file:
