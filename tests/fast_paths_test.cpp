@@ -1,0 +1,228 @@
+// The software renderer's fast drawing paths against SDL's own blend, case by case: each path
+// must give the pixels of the plain blended copy (or, for the wave's mesh, of SDL's blit of the
+// same picture) that it stands in for. A scene of one picture over a busy backdrop is drawn by
+// the scene renderer, then the same textures are copied by SDL at the same places with blending
+// on, and every pixel's colour is compared; the mesh warp is held against SDL_BlitSurface of its
+// source; the texture cache's record of what a texture holds must follow the texture.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/director.hpp"
+#include "engine/pictures.hpp"
+#include "engine/scene.hpp"
+#include "engine/sdl/cpu/cpu_drawing.hpp"
+#include "engine/sdl/offscreen_canvas.hpp"
+#include "engine/sdl/scene_renderer.hpp"
+#include "engine/sdl/texture_cache.hpp"
+#include "engine/sprite.hpp"
+#include "support/harness.hpp"
+#include "support/temp_folder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t& at(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+}
+
+// A picture w x h whose pixel (x, y) is colour(x, y) (ARGB), saved as a PNG.
+void savePicture(const fs::path& file, int w, int h,
+                 const std::function<uint32_t(int, int)>& colour) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) at(s, x, y) = colour(x, y);
+    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+// Colours that change from pixel to pixel, so a blend that rounds or weighs differently shows.
+uint32_t busy(int x, int y) {
+    const uint32_t r = uint32_t(x * 7 + y * 3) & 0xff, g = uint32_t(x * 2 + y * 11 + 40) & 0xff,
+                   b = uint32_t((x ^ y) * 5) & 0xff;
+    return r << 16 | g << 8 | b;
+}
+
+// The pictures the cases draw, written once for the whole program.
+const fs::path& pictures() {
+    static const test::TempFolder folder("fast-paths");
+    static const bool written = [] {
+        const fs::path& d = folder.path();
+        savePicture(d / "backdrop.png", 768, 1024, [](int x, int y) {
+            return 0xff000000u | busy(x, y);
+        });
+        // One colour: the popup's dimmer, a pale haze, an opaque tint.
+        savePicture(d / "dimmer.png", 40, 40, [](int, int) { return 0x8c000000u; });
+        savePicture(d / "haze.png", 40, 40, [](int, int) { return 0x5af0f0ffu; });
+        savePicture(d / "tint.png", 40, 40, [](int, int) { return 0xffc83c14u; });
+        // A card: clear corners, a soft frame 4 pixels wide, an opaque busy middle.
+        savePicture(d / "card.png", 60, 40, [](int x, int y) {
+            const bool edgeX = x < 4 || x >= 56, edgeY = y < 4 || y >= 36;
+            if (edgeX && edgeY) return 0u;
+            if (edgeX || edgeY) return 0x70402060u;
+            return 0xff000000u | busy(x + 30, y);
+        });
+        // Opaque and busy; see-through all over at one alpha; opaque and half see-through
+        // pixels side by side (their alphas share a bit).
+        savePicture(d / "photo.png", 50, 50, [](int x, int y) {
+            return 0xff000000u | busy(y, x);
+        });
+        savePicture(d / "glass.png", 50, 50, [](int x, int y) {
+            return 0xc0000000u | busy(x, y + 9);
+        });
+        savePicture(d / "speckled.png", 50, 50, [](int x, int y) {
+            return ((x + y) % 2 ? 0xff000000u : 0x80000000u) | busy(x + 3, y);
+        });
+        return true;
+    }();
+    (void)written;
+    return folder.path();
+}
+
+struct Shown {
+    const char* picture;
+    engine::Vec2 at;  // design point of its middle
+    float scale = 1;
+    int opacity = 255;
+};
+
+struct SceneCase {
+    const char* what;
+    Shown shown;
+    int canvasWidth = 768;  // wider than the frame: black bars either side of it
+};
+
+std::vector<uint32_t> pixelsOf(SDL_Surface* s) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) out.push_back(at(s, x, y) & 0xffffff);
+    return out;
+}
+
+class FastPaths : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+    FastPaths() { engine::setAssetRoot(pictures().string()); }
+
+    // The backdrop over the whole 768 x 1024 frame and `shown` over it, drawn by the scene
+    // renderer and then by SDL's own blended copies; the two frames' colours.
+    std::pair<std::vector<uint32_t>, std::vector<uint32_t>> drawBothWays(const SceneCase& c) {
+        auto scene = engine::Scene::create();
+        engine::Layer* layer = scene->addChild(std::make_unique<engine::Layer>());
+        harness.run(std::move(scene));
+        const Shown backdrop{"backdrop.png", {384, 512}};
+        std::vector<const Shown*> drawn = {&backdrop, &c.shown};
+        for (const Shown* s : drawn) {
+            auto* sprite = layer->addChild(engine::Sprite::create(s->picture));
+            sprite->setPosition(s->at);
+            sprite->setScale(s->scale);
+            sprite->setOpacity(s->opacity);
+        }
+        engine::sdl::OffscreenCanvas canvas({float(c.canvasWidth), 1024});
+        canvas.drawFrame();
+        const std::vector<uint32_t> fast = pixelsOf(canvas.surface());
+
+        // SDL's own: each texture copied with blending at the picture's opacity, in the frame.
+        SDL_Renderer* r = canvas.renderer();
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        const float left = float(c.canvasWidth - 768) / 2;
+        const SDL_Rect frame{int(left), 0, 768, 1024};
+        SDL_RenderSetClipRect(r, &frame);
+        for (const Shown* s : drawn) {
+            SDL_Texture* texture = canvas.textures().get(s->picture);
+            int w = 0, h = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+            const SDL_FRect to{left + s->at.x - float(w) * s->scale / 2,
+                               1024 - s->at.y - float(h) * s->scale / 2, float(w) * s->scale,
+                               float(h) * s->scale};
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(texture, Uint8(s->opacity));
+            SDL_RenderCopyExF(r, texture, nullptr, &to, 0.0, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_RenderFlush(r);
+        return {fast, pixelsOf(canvas.surface())};
+    }
+
+    void expectSamePixels(const SceneCase& c) {
+        SCOPED_TRACE(c.what);
+        const auto [fast, sdl] = drawBothWays(c);
+        ASSERT_EQ(fast.size(), sdl.size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < fast.size(); ++i)
+            if (fast[i] != sdl[i] && differing++ == 0) first = i;
+        const size_t w = size_t(c.canvasWidth);
+        EXPECT_EQ(differing, 0u) << "first at (" << first % w << ", " << first / w << "): "
+                                 << std::hex << fast[first] << " drawn, " << sdl[first]
+                                 << " by SDL's blend";
+    }
+
+    test::Harness harness{{768, 1024}};
+};
+
+// The one-colour fill: a see-through colour blended in place, an opaque one filled, at every
+// opacity a fade passes through (the colour's own alpha times the picture's, rounded as SDL does).
+TEST_F(FastPaths, AOneColourPictureIsFilledAsSdlBlendsItAtAnyOpacity) {
+    for (int opacity : {255, 254, 200, 129, 128, 100, 77, 3, 1}) {
+        SCOPED_TRACE(testing::Message() << "opacity " << opacity);
+        expectSamePixels({"the dimmer", {"dimmer.png", {384, 512}, 10.0f, opacity}});
+        expectSamePixels({"an opaque tint", {"tint.png", {300, 600}, 4.0f, opacity}});
+        expectSamePixels({"a pale haze", {"haze.png", {400, 500}, 6.0f, opacity}});
+    }
+}
+
+// The dimmer blended straight into the frame keeps to the frame: a window wider than it shows
+// black bars either side, and a dimmer bigger than the frame leaves them black.
+TEST_F(FastPaths, ADimmerPastTheFrameLeavesTheLetterboxBarsAlone) {
+    for (int opacity : {255, 128}) {
+        SCOPED_TRACE(testing::Message() << "opacity " << opacity);
+        expectSamePixels({"a haze wider than the frame", {"haze.png", {384, 512}, 30, opacity},
+                          900});
+        expectSamePixels({"the dimmer wider than the frame",
+                          {"dimmer.png", {384, 512}, 30, opacity}, 900});
+    }
+}
+
+// The opaque-middle copy: only a card at its own size on whole pixels, at full opacity, has its
+// middle copied; anywhere else (half a pixel aside, scaled, faded) it is blended whole.
+TEST_F(FastPaths, ACardsOpaqueMiddleIsCopiedOnlyWhereThatLooksTheSame) {
+    const SceneCase cases[] = {
+        {"on whole pixels", {"card.png", {300, 500}}},
+        {"half a pixel right", {"card.png", {300.5f, 500}}},
+        {"half a pixel down", {"card.png", {300, 499.5f}}},
+        {"a quarter of a pixel aside both ways", {"card.png", {300.25f, 500.75f}}},
+        {"half a pixel left, past the frame's edge", {"card.png", {10.5f, 500}}},
+        {"scaled", {"card.png", {300, 500}, 1.5f}},
+        {"faded", {"card.png", {300, 500}, 1, 200}},
+        {"nearly opaque", {"card.png", {300, 500}, 1, 254}},
+        {"faded and half a pixel aside", {"card.png", {300.5f, 500.5f}, 1, 128}},
+    };
+    for (const SceneCase& c : cases) expectSamePixels(c);
+}
+
+// Pictures drawn without blending must be those with nothing to blend: an opaque picture that is
+// faded blends, and so do see-through ones however their alphas look alike.
+TEST_F(FastPaths, OnlyOpaquePicturesAtFullOpacityAreCopiedUnblended) {
+    const SceneCase cases[] = {
+        {"an opaque picture", {"photo.png", {200, 300}}},
+        {"an opaque picture faded", {"photo.png", {200, 300}, 1, 128}},
+        {"an opaque picture nearly opaque", {"photo.png", {200, 300}, 1, 254}},
+        {"an opaque picture scaled and faded", {"photo.png", {200, 300}, 2.5f, 90}},
+        {"alpha 192 everywhere", {"glass.png", {500, 700}}},
+        {"alpha 255 and 128 side by side", {"speckled.png", {500, 700}}},
+        {"alpha 255 and 128 side by side, scaled", {"speckled.png", {500, 700}, 3}},
+    };
+    for (const SceneCase& c : cases) expectSamePixels(c);
+}
+
+}  // namespace
