@@ -57,9 +57,8 @@ const fs::path& pictures() {
     static const test::TempFolder folder("fast-paths");
     static const bool written = [] {
         const fs::path& d = folder.path();
-        savePicture(d / "backdrop.png", 768, 1024, [](int x, int y) {
-            return 0xff000000u | busy(x, y);
-        });
+        savePicture(d / "backdrop.png", 768, 1024,
+                    [](int x, int y) { return 0xff000000u | busy(x, y); });
         // One colour: the popup's dimmer, a pale haze, an opaque tint.
         savePicture(d / "dimmer.png", 40, 40, [](int, int) { return 0x8c000000u; });
         savePicture(d / "haze.png", 40, 40, [](int, int) { return 0x5af0f0ffu; });
@@ -73,12 +72,9 @@ const fs::path& pictures() {
         });
         // Opaque and busy; see-through all over at one alpha; opaque and half see-through
         // pixels side by side (their alphas share a bit).
-        savePicture(d / "photo.png", 50, 50, [](int x, int y) {
-            return 0xff000000u | busy(y, x);
-        });
-        savePicture(d / "glass.png", 50, 50, [](int x, int y) {
-            return 0xc0000000u | busy(x, y + 9);
-        });
+        savePicture(d / "photo.png", 50, 50, [](int x, int y) { return 0xff000000u | busy(y, x); });
+        savePicture(d / "glass.png", 50, 50,
+                    [](int x, int y) { return 0xc0000000u | busy(x, y + 9); });
         savePicture(d / "speckled.png", 50, 50, [](int x, int y) {
             return ((x + y) % 2 ? 0xff000000u : 0x80000000u) | busy(x + 3, y);
         });
@@ -162,8 +158,8 @@ class FastPaths : public ::testing::Test {
         for (size_t i = 0; i < fast.size(); ++i)
             if (fast[i] != sdl[i] && differing++ == 0) first = i;
         const size_t w = size_t(c.canvasWidth);
-        EXPECT_EQ(differing, 0u) << "first at (" << first % w << ", " << first / w << "): "
-                                 << std::hex << fast[first] << " drawn, " << sdl[first]
+        EXPECT_EQ(differing, 0u) << "first at (" << first % w << ", " << first / w
+                                 << "): " << std::hex << fast[first] << " drawn, " << sdl[first]
                                  << " by SDL's blend";
     }
 
@@ -186,10 +182,10 @@ TEST_F(FastPaths, AOneColourPictureIsFilledAsSdlBlendsItAtAnyOpacity) {
 TEST_F(FastPaths, ADimmerPastTheFrameLeavesTheLetterboxBarsAlone) {
     for (int opacity : {255, 128}) {
         SCOPED_TRACE(testing::Message() << "opacity " << opacity);
-        expectSamePixels({"a haze wider than the frame", {"haze.png", {384, 512}, 30, opacity},
-                          900});
-        expectSamePixels({"the dimmer wider than the frame",
-                          {"dimmer.png", {384, 512}, 30, opacity}, 900});
+        expectSamePixels(
+            {"a haze wider than the frame", {"haze.png", {384, 512}, 30, opacity}, 900});
+        expectSamePixels(
+            {"the dimmer wider than the frame", {"dimmer.png", {384, 512}, 30, opacity}, 900});
     }
 }
 
@@ -223,6 +219,150 @@ TEST_F(FastPaths, OnlyOpaquePicturesAtFullOpacityAreCopiedUnblended) {
         {"alpha 255 and 128 side by side, scaled", {"speckled.png", {500, 700}, 3}},
     };
     for (const SceneCase& c : cases) expectSamePixels(c);
+}
+
+// ---- the wave's mesh over the frame ------------------------------------------------------------
+
+// A mesh that leaves its picture where it is: columns of vertices at `us` and rows at `vs` (in
+// the picture's pixels), each vertex drawn at kCorner plus its own picture position, two
+// triangles a cell.
+struct Grid {
+    const char* what;
+    std::vector<float> us, vs;
+};
+
+constexpr int kSourceW = 64, kSourceH = 48, kFrameW = 72, kFrameH = 56, kCorner = 3;
+
+void meshOf(const Grid& g, std::vector<engine::sdl::MeshVertex>& vertices,
+            std::vector<int>& indices) {
+    const int across = int(g.us.size()) - 1, down = int(g.vs.size()) - 1;
+    for (float v : g.vs)
+        for (float u : g.us) vertices.push_back({kCorner + u, kCorner + v, u, v});
+    for (int r = 0; r < down; ++r)
+        for (int i = 0; i < across; ++i) {
+            const int tl = r * (across + 1) + i, tr = tl + 1, bl = tl + across + 1, br = bl + 1;
+            indices.insert(indices.end(), {tl, tr, br, tl, br, bl});
+        }
+}
+
+// Laid over a frame through any such mesh, with the clear tiles skipped or not, the picture must
+// give the pixels SDL's own blit of it gives: each pixel laid once, tiles that only lets the
+// frame show through a little (a soft shadow) laid like any other.
+TEST(FastPathsMesh, APictureLaidOverTheFrameThroughItsMeshBlendsAsSdlsBlit) {
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    // 16 x 16 tiles along the top: clear, a soft shadow (alpha 90 and 30), opaque, and mixed;
+    // below them every kind of pixel at random.
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormat(0, kSourceW, kSourceH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(picture, nullptr);
+    for (int y = 0; y < kSourceH; ++y)
+        for (int x = 0; x < kSourceW; ++x) {
+            const uint32_t kind = y < 16 ? uint32_t(x / 16) : next() % 4;
+            const uint32_t alpha = kind == 0   ? 0
+                                   : kind == 1 ? ((x + y) % 3 ? 90 : 30)
+                                   : kind == 2 ? 255
+                                               : next() >> 24;
+            at(picture, x, y) = alpha << 24 | (next() & 0xffffff);
+        }
+    std::vector<uint32_t> source(size_t(kSourceW * kSourceH));
+    for (int y = 0; y < kSourceH; ++y)
+        for (int x = 0; x < kSourceW; ++x) source[size_t(y * kSourceW + x)] = at(picture, x, y);
+    std::vector<uint8_t> tileBytes;
+    engine::sdl::ClearTiles tiles;
+    engine::sdl::findClearTiles({source.data(), kSourceW, kSourceH, kSourceW}, tileBytes, tiles);
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+
+    std::vector<float> waveUs, waveVs;
+    for (int i = 0; i <= 10; ++i)
+        waveUs.push_back(6.4f * float(i)), waveVs.push_back(4.8f * float(i));
+    const Grid grids[] = {
+        {"one cell", {0, 64}, {0, 48}},
+        {"cells meeting between pixels", {0, 16, 32, 48, 64}, {0, 16, 32, 48}},
+        {"cells meeting on pixel centres", {0, 10.5f, 31.5f, 64}, {0, 7.5f, 20.5f, 48}},
+        {"a wave's 10 x 10 cells", waveUs, waveVs},
+    };
+    for (const Grid& g : grids) {
+        std::vector<engine::sdl::MeshVertex> vertices;
+        std::vector<int> indices;
+        meshOf(g, vertices, indices);
+        for (bool withTiles : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << g.what << (withTiles ? ", clear tiles skipped" : ""));
+            SDL_Surface* expected =
+                SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_RGB888);
+            ASSERT_NE(expected, nullptr);
+            for (int y = 0; y < kFrameH; ++y)
+                for (int x = 0; x < kFrameW; ++x) at(expected, x, y) = next() | 0xff000000u;
+            std::vector<uint32_t> got;
+            for (int y = 0; y < kFrameH; ++y)
+                for (int x = 0; x < kFrameW; ++x) got.push_back(at(expected, x, y));
+            SDL_Rect to{kCorner, kCorner, kSourceW, kSourceH};
+            ASSERT_EQ(SDL_BlitSurface(picture, nullptr, expected, &to), 0);
+            engine::sdl::warpMeshOver({source.data(), kSourceW, kSourceH, kSourceW},
+                                      {got.data(), kFrameW, kFrameH, kFrameW}, vertices.data(),
+                                      int(vertices.size()), indices.data(), int(indices.size()),
+                                      withTiles ? &tiles : nullptr);
+            int differing = 0;
+            for (int y = 0; y < kFrameH; ++y)
+                for (int x = 0; x < kFrameW; ++x) {
+                    const uint32_t want = at(expected, x, y) & 0xffffff;
+                    const uint32_t have = got[size_t(y * kFrameW + x)] & 0xffffff;
+                    if (want != have && differing++ < 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << have
+                                      << " laid, " << want << " by SDL's blit";
+                }
+            EXPECT_EQ(differing, 0);
+            SDL_FreeSurface(expected);
+        }
+    }
+    SDL_FreeSurface(picture);
+}
+
+// ---- what the texture cache found in a texture ------------------------------------------------
+
+// The cache remembers what it found in each texture's pixels (opaque, one colour, an opaque
+// middle) to draw it the cheapest way. A texture it destroys (trimmed over its budget, or remade
+// for a new size) takes that with it: a later texture, which may well be made at the same
+// address, says only what its own pixels hold.
+TEST_F(FastPaths, ATextureTheCacheDestroysTakesWhatWasFoundInItAlong) {
+    engine::sdl::OffscreenCanvas canvas({768, 1024});
+    engine::sdl::TextureCache& cache = canvas.textures();
+    const auto expectSeeThrough = [&](const char* picture, const char* after) {
+        SCOPED_TRACE(testing::Message() << picture << ", " << after);
+        SDL_Texture* texture = cache.get(picture);
+        ASSERT_NE(texture, nullptr);
+        SDL_Color colour;
+        SDL_Rect core;
+        EXPECT_FALSE(cache.isOpaque(texture));
+        EXPECT_FALSE(cache.uniformColour(texture, colour));
+        EXPECT_FALSE(cache.opaqueCore(texture, core));
+    };
+    // Room for one of the 50 x 50 pictures at a time: each new one trims the one before it, and
+    // the next is made once that one's texture is gone.
+    cache.setBudgetBytes(50 * 50 * 4);
+    for (int round = 0; round < 8; ++round) {
+        SDL_Texture* photo = cache.get("photo.png");
+        ASSERT_NE(photo, nullptr);
+        EXPECT_TRUE(cache.isOpaque(photo));
+        cache.nextFrame();
+        expectSeeThrough("glass.png", "the opaque picture trimmed");
+        cache.nextFrame();
+        expectSeeThrough("speckled.png", "the opaque picture trimmed");
+        cache.nextFrame();
+    }
+    cache.setBudgetBytes(size_t(64) << 20);
+    for (int round = 0; round < 8; ++round) {
+        cache.setPrescale(round % 2 ? 0.5f : 0.75f);
+        SDL_Texture* tint = cache.get("tint.png");
+        SDL_Color colour;
+        EXPECT_TRUE(cache.uniformColour(tint, colour));
+        cache.setPrescale(round % 2 ? 0.75f : 0.5f);
+        cache.get("tint.png");  // remade: the old texture goes
+        cache.nextFrame();
+        expectSeeThrough("glass.png", "the one-colour picture remade");
+        cache.nextFrame();
+    }
 }
 
 }  // namespace

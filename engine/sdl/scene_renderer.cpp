@@ -496,11 +496,16 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
                     std::max(maxY, dst.y + dst.h), key, !filled && !copied);
     }
     // A picture of one colour (a dimmer behind a popup) drawn upright is that colour filled in:
-    // the same pixels, without reading a texture for each of them.
-    if (SDL_Color c; fast && upright && textures_.uniformColour(texture, c)) {
+    // the same pixels, without reading a texture for each of them. On the software renderer a
+    // see-through or faded one gets the sums of SDL's blended copy of it, on the pixels that copy
+    // covers (one faded that cannot be blended in place is copied after all).
+    SDL_Color c;
+    const bool oneColour = fast && upright && textures_.uniformColour(texture, c);
+    if (oneColour && software_ && (c.a < 255 || alpha < 255)) {
+        if (cpu_.fillSeeThrough(c, alpha, dst, targetClip())) return;
+    } else if (oneColour) {
         const Uint8 a = Uint8((unsigned(c.a) * alpha + 127) / 255);
         if (a == 0) return;
-        if (software_ && a < 255 && cpu_.fillSeeThrough(c, a, dst, targetClip())) return;
         SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, a);
         SDL_RenderFillRectF(renderer_, &dst);

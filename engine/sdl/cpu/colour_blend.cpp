@@ -40,11 +40,28 @@ __attribute__((target("avx2"))) int blendEight(uint32_t* pixels, int count, uint
 }
 #endif
 
+// At an opacity below 255 SDL weighs the picture's alpha by it first and then divides by 255
+// throughout: what a channel keeps depends only on its own value, so it is looked up.
+void blendFadedRow(uint32_t* pixels, int count, uint32_t rgb, uint32_t alpha, uint32_t opacity) {
+    const uint32_t a = alpha * opacity / 255;
+    if (a == 0) return;
+    uint8_t keep[256];
+    for (uint32_t d = 0; d < 256; ++d) keep[d] = uint8_t((255 - a) * d / 255);
+    const uint32_t r = ((rgb >> 16) & 0xff) * a / 255, g = ((rgb >> 8) & 0xff) * a / 255,
+                   b = (rgb & 0xff) * a / 255;
+    for (int x = 0; x < count; ++x) {
+        const uint32_t d = pixels[x];
+        pixels[x] = 0xff000000u | (r + keep[(d >> 16) & 0xff]) << 16 |
+                    (g + keep[(d >> 8) & 0xff]) << 8 | (b + keep[d & 0xff]);
+    }
+}
+
 }  // namespace
 
-void blendColourRow(uint32_t* pixels, int count, uint32_t rgb, unsigned alpha) {
+void blendColourRow(uint32_t* pixels, int count, uint32_t rgb, unsigned alpha, unsigned opacity) {
     const uint32_t a = std::min(alpha, 255u);
     rgb &= 0xffffff;
+    if (opacity < 255) return blendFadedRow(pixels, count, rgb, a, opacity);
     if (a == 255) {  // opaque: SDL copies the colour as it is
         std::fill(pixels, pixels + std::max(count, 0), rgb | 0xff000000u);
         return;

@@ -13,6 +13,10 @@ SDL_Rect roundRect(const SDL_FRect& r) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+SDL_Rect copiedRect(const SDL_FRect& r) {
+    return {int(r.x), int(r.y), int(r.w), int(r.h)};
+}
+
 CpuDrawing::~CpuDrawing() {
     if (strip_) SDL_DestroyTexture(strip_);
 }
@@ -36,19 +40,20 @@ SDL_Surface* CpuDrawing::blendableOutput() const {
     return out;
 }
 
-bool CpuDrawing::fillSeeThrough(SDL_Color colour, Uint8 alpha, const SDL_FRect& where,
+bool CpuDrawing::fillSeeThrough(SDL_Color colour, Uint8 opacity, const SDL_FRect& where,
                                 const SDL_Rect& clip) {
-    return blendInPlace(colour, alpha, where, clip) || drawStrips(colour, alpha, where);
+    return blendInPlace(colour, opacity, where, clip) ||
+           (opacity == 255 && drawStrips(colour, colour.a, where));
 }
 
 // A see-through colour blended straight into the software renderer's pixels, with the sums SDL's
 // own blitter does for drawStrips' copies (so the same pixels), several pixels at a time.
 // Only for 32-bit outputs with red, green and blue in the usual bytes; false for anything else.
-bool CpuDrawing::blendInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& where,
+bool CpuDrawing::blendInPlace(SDL_Color colour, Uint8 opacity, const SDL_FRect& where,
                               const SDL_Rect& clip) {
     SDL_Surface* out = blendableOutput();
     if (!out) return false;
-    SDL_Rect r = roundRect(where);
+    SDL_Rect r = copiedRect(where);
     const SDL_Rect bounds{0, 0, out->w, out->h};
     if (!SDL_IntersectRect(&r, &clip, &r) || !SDL_IntersectRect(&r, &bounds, &r)) return true;
     // What was asked for before has to be in the pixels first.
@@ -59,7 +64,7 @@ bool CpuDrawing::blendInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& wh
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
                                                 size_t(y) * size_t(out->pitch)) +
                       r.x;
-        blendColourRow(row, r.w, s, alpha);
+        blendColourRow(row, r.w, s, colour.a, opacity);
     }
     if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     return true;
@@ -69,7 +74,7 @@ bool CpuDrawing::blendInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& wh
 // picture with an overall opacity two pixels at a time: so a see-through colour is drawn as a
 // strip of that colour, opaque, copied down the rectangle at its opacity.
 bool CpuDrawing::drawStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where) {
-    const SDL_Rect r = roundRect(where);
+    const SDL_Rect r = copiedRect(where);
     if (r.w <= 0 || r.h <= 0) return true;
     if (!strip_ || stripW_ < r.w ||
         std::tie(stripColour_.r, stripColour_.g, stripColour_.b) !=

@@ -11,9 +11,12 @@
 //   path                  chosen for                                          instead of
 //   one-colour fill       a one-colour picture drawn upright (SDL's fill      a blended copy
 //                         when opaque, else fillSeeThrough on software)
-//   fillSeeThrough        the same, see-through, on the software renderer     SDL's fill
-//     blendColourRow        ... straight into a 32-bit RGB frame (AVX2: eight at a time)
-//     solid strips          ... into any other frame: an opaque strip copied at its opacity
+//   fillSeeThrough        the same, see-through or faded, on the software     SDL's fill
+//                         renderer, on the pixels SDL's copy would cover
+//     blendColourRow        ... straight into a 32-bit RGB frame (AVX2: eight at a time at
+//                           full opacity)
+//     solid strips          ... into any other frame, at full opacity: an opaque strip copied at
+//                           the colour's alpha
 //   copyAroundCore        a picture with an opaque middle at its own size,    a blended copy
 //                         upright, full opacity, on whole pixels, in the frame
 //   warpIntoFrame         a wave over a fully opaque grid, in a 32-bit RGB    a textured mesh
@@ -74,11 +77,16 @@ struct MeshVertex {
     float u, v;  // in the source, in pixels
 };
 
-// A see-through colour laid over a row: every pixel gets (d * (256 - a) + c * a) / 256 per
-// channel, rounded down, and an opaque alpha byte, which is the sum SDL's software blitter does
-// when it copies an opaque picture of colour c at opacity a.
-//   engine::sdl::blendColourRow(row, width, 0x000000, 140);  // a dimmer, black at 140
-void blendColourRow(uint32_t* pixels, int count, uint32_t rgb, unsigned alpha);
+// A see-through colour laid over a row as SDL's software renderer copies a picture of that one
+// colour c and alpha a with blending, and an opaque alpha byte. At full opacity every pixel gets
+// (d * (256 - a) + c * a) / 256 per channel, rounded down (the sum SDL's blitter also does when
+// it copies an opaque picture of colour c at opacity a). Drawn at an opacity o below 255 the
+// picture's alpha becomes a' = a * o / 255 and each channel c * a' / 255 + d * (255 - a') / 255,
+// every quotient rounded down.
+//   engine::sdl::blendColourRow(row, width, 0x000000, 140);       // a dimmer, black at 140
+//   engine::sdl::blendColourRow(row, width, 0x000000, 140, 128);  // the same, half faded in
+void blendColourRow(uint32_t* pixels, int count, uint32_t rgb, unsigned alpha,
+                    unsigned opacity = 255);
 
 // Copies a picture through a triangle mesh: each triangle is filled in the destination with the
 // source pixels its corners map to (nearest pixel, no blending, alpha copied as it is). A triangle
@@ -110,6 +118,9 @@ void warpMeshOver(const PixelBuffer& source, const PixelBuffer& destination,
 
 // The rectangle of whole pixels a rectangle covers, its corners rounded.
 SDL_Rect roundRect(const SDL_FRect& r);
+// The whole pixels SDL's software renderer copies a picture onto for a rectangle: its corner and
+// its size each cut to whole pixels towards zero.
+SDL_Rect copiedRect(const SDL_FRect& r);
 
 // A wave grid's mesh over the picture its children were drawn into: (across + 1) x (down + 1)
 // vertices row by row from the top, x and y in the frame's pixels, u and v in the picture's (the
@@ -136,10 +147,13 @@ class CpuDrawing {
     // without this). It must outlive the renderer's use.
     void setOutputSurface(SDL_Surface* surface) { outputSurface_ = surface; }
 
-    // Needs: a see-through colour (alpha < 255) on the software renderer. Blended straight into
-    // the frame when it is 32-bit RGB, else drawn as an opaque strip of it copied at that alpha.
-    // False, having drawn nothing, if neither can be done. `clip` is the renderer's clip.
-    bool fillSeeThrough(SDL_Color colour, Uint8 alpha, const SDL_FRect& where,
+    // Needs: a picture of one colour (its alpha in `colour`) on the software renderer, drawn
+    // upright at `opacity`, see-through or faded. Blended straight into the frame when it is
+    // 32-bit RGB; else, at full opacity, drawn as an opaque strip of the colour copied at its
+    // alpha. Either covers the pixels SDL's copy of the picture onto `where` would. False, having
+    // drawn nothing, if neither can be done (a faded colour on another frame: the picture is
+    // copied then). `clip` is the renderer's clip.
+    bool fillSeeThrough(SDL_Color colour, Uint8 opacity, const SDL_FRect& where,
                         const SDL_Rect& clip);
 
     // Needs: a picture at full opacity, upright, not mirrored, whose middle `core` is opaque,
@@ -167,7 +181,8 @@ class CpuDrawing {
     SDL_Surface* softwareOutput() const;
 
   private:
-    bool blendInPlace(SDL_Color colour, Uint8 alpha, const SDL_FRect& where, const SDL_Rect& clip);
+    bool blendInPlace(SDL_Color colour, Uint8 opacity, const SDL_FRect& where,
+                      const SDL_Rect& clip);
     bool drawStrips(SDL_Color colour, Uint8 alpha, const SDL_FRect& where);
     void markCells(const WaveMesh& mesh);
     void splitCells(const WaveMesh& mesh);
