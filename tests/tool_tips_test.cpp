@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "level1_fixture.hpp"
@@ -119,101 +120,60 @@ struct ToolCase {
     std::function<std::vector<Tip>(engine::Size)> measure;
 };
 
-template <class Level>
-Held held(const Level* L, const Sprite* hand, const Sprite* probe, std::string other = {},
-          Ends rest = Ends::One, Ends otherEnds = Ends::One, float depth = kTipDepth) {
-    return {hand, probe, std::move(other), rest, otherEnds, depth, L->scaleX, L->scaleY};
+// One probed tool: the stage its level is played to, its icon, hand and probe, and the other
+// frame of its pinch or cut with the number of ends each frame has.
+template <class Driver, class L = std::remove_pointer_t<decltype(Driver::level)>>
+std::function<std::vector<Tip>(engine::Size)> probed(void (Driver::*playTo)(), Sprite* L::*icon,
+                                                     Sprite* L::*hand, Sprite* L::*probe,
+                                                     std::string other = {}, Ends rest = Ends::One,
+                                                     Ends otherEnds = Ends::One,
+                                                     float depth = kTipDepth) {
+    return [=](engine::Size px) {
+        Driver t(px);
+        if (playTo) (t.*playTo)();
+        const L* level = t.level;
+        return dragAndMeasure(t, level->*icon,
+                              {level->*hand, level->*probe, other, rest, otherEnds, depth,
+                               level->scaleX, level->scaleY});
+    };
 }
+
+using game::LevelScreen1;
+using game::LevelScreen2;
+using game::LevelScreen3;
+using game::LevelScreen4;
+using game::LevelScreen5;
 
 const ToolCase kTools[] = {
     {"Level 1 nail clipper",
-     [](engine::Size px) {
-         test::Level1 t(px);
-         t.playToNails();
-         const auto* L = t.level;
-         return dragAndMeasure(t, L->nailToolIcon,
-                               held(L, L->nailToolHand, L->nailProbe, "nail_tool_02.png"));
-     }},
-    {"Level 2 tartar brush",
-     [](engine::Size px) {
-         test::Level2 t(px);
-         t.openMouth();
-         const auto* L = t.level;
-         return dragAndMeasure(
-             t, L->tartarBrushIcon,
-             held(L, L->tartarBrushHand, L->brushProbe, {}, Ends::One, Ends::One, kHeadDepth));
-     }},
-    {"Level 2 food hook",
-     [](engine::Size px) {
-         test::Level2 t(px);
-         t.playToFood();
-         const auto* L = t.level;
-         return dragAndMeasure(t, L->foodRemoverIcon, held(L, L->foodRemoverHand, L->foodProbe));
-     }},
+     probed(&test::Level1::playToNails, &LevelScreen1::nailToolIcon, &LevelScreen1::nailToolHand,
+            &LevelScreen1::nailProbe, "nail_tool_02.png")},
+    {"Level 2 tartar brush", probed(&test::Level2::openMouth, &LevelScreen2::tartarBrushIcon,
+                                    &LevelScreen2::tartarBrushHand, &LevelScreen2::brushProbe, {},
+                                    Ends::One, Ends::One, kHeadDepth)},
+    {"Level 2 food hook", probed(&test::Level2::playToFood, &LevelScreen2::foodRemoverIcon,
+                                 &LevelScreen2::foodRemoverHand, &LevelScreen2::foodProbe)},
     {"Level 2 forceps",
-     [](engine::Size px) {
-         test::Level2 t(px);
-         t.playToForceps();
-         const auto* L = t.level;
-         return dragAndMeasure(t, L->forcepsIcon,
-                               held(L, L->forcepsHand, L->forcepsProbe,
-                                    "L2_forcepsclose01-copy.png", Ends::One, Ends::Two));
-     }},
+     probed(&test::Level2::playToForceps, &LevelScreen2::forcepsIcon, &LevelScreen2::forcepsHand,
+            &LevelScreen2::forcepsProbe, "L2_forcepsclose01-copy.png", Ends::One, Ends::Two)},
     {"Level 3 tweezers",
-     [](engine::Size px) {
-         test::Level3 t(px);
-         t.playToShell();
-         t.h.advance(3.0);
-         const auto* L = t.level;
-         return dragAndMeasure(
-             t, L->tweezersIcon,
-             held(L, L->tweezersHand, L->tweezersProbe, "L3_tweezers_1.png", Ends::Two, Ends::One));
-     }},
-    {"Level 3 syringe",
-     [](engine::Size px) {
-         test::Level3 t(px);
-         t.playToInjection();
-         const auto* L = t.level;
-         return dragAndMeasure(t, L->injectionIcon, held(L, L->injectionHand, L->injectionProbe));
-     }},
-    {"Level 4 dirt remover",
-     [](engine::Size px) {
-         test::Level4 t(px);
-         t.playToRemover();
-         const auto* L = t.level;
-         return dragAndMeasure(t, L->removerIcon, held(L, L->removerHand, L->removerProbe));
-     }},
+     probed(&test::Level3::playToShell, &LevelScreen3::tweezersIcon, &LevelScreen3::tweezersHand,
+            &LevelScreen3::tweezersProbe, "L3_tweezers_1.png", Ends::Two, Ends::One)},
+    {"Level 3 syringe", probed(&test::Level3::playToInjection, &LevelScreen3::injectionIcon,
+                               &LevelScreen3::injectionHand, &LevelScreen3::injectionProbe)},
+    {"Level 4 dirt remover", probed(&test::Level4::playToRemover, &LevelScreen4::removerIcon,
+                                    &LevelScreen4::removerHand, &LevelScreen4::removerProbe)},
     {"Level 4 tweezers",
-     [](engine::Size px) {
-         test::Level4 t(px);
-         t.playToTweezers();
-         const auto* L = t.level;
-         return dragAndMeasure(
-             t, L->tweezersIcon,
-             held(L, L->tweezersHand, L->tweezersProbe, "L3_tweezers_1.png", Ends::Two, Ends::One));
-     }},
+     probed(&test::Level4::playToTweezers, &LevelScreen4::tweezersIcon, &LevelScreen4::tweezersHand,
+            &LevelScreen4::tweezersProbe, "L3_tweezers_1.png", Ends::Two, Ends::One)},
     {"Level 5 dropper",
-     [](engine::Size px) {
-         test::Level5 t(px);
-         const auto* L = t.level;
-         return dragAndMeasure(t, L->dropperIcon, held(L, L->dropperHand, L->dropperProbe));
-     }},
-    {"Level 5 laser",
-     [](engine::Size px) {
-         test::Level5 t(px);
-         t.playToLaser();
-         const auto* L = t.level;
-         return dragAndMeasure(t, L->laserIcon, held(L, L->laserHand, L->laserProbe));
-     }},
+     probed<test::Level5>(nullptr, &LevelScreen5::dropperIcon, &LevelScreen5::dropperHand,
+                          &LevelScreen5::dropperProbe)},
+    {"Level 5 laser", probed(&test::Level5::playToLaser, &LevelScreen5::laserIcon,
+                             &LevelScreen5::laserHand, &LevelScreen5::laserProbe)},
     {"Level 5 tweezers",
-     [](engine::Size px) {
-         test::Level5 t(px);
-         t.playToTweezers();
-         const auto* L = t.level;
-         return dragAndMeasure(
-             t, L->tweezersIcon,
-             held(L, L->tweezersHand, L->tweezersProbe, "L3_tweezers_1.png", Ends::Two, Ends::One));
-     }},
+     probed(&test::Level5::playToTweezers, &LevelScreen5::tweezersIcon, &LevelScreen5::tweezersHand,
+            &LevelScreen5::tweezersProbe, "L3_tweezers_1.png", Ends::Two, Ends::One)},
 };
 
 struct Case {
