@@ -155,4 +155,29 @@ TEST(ScreenArt, ThePlayButtonStandsOutFromTheHill) {
     EXPECT_GE(ratio, 3.0) << "the play button's face is too close to the hill behind it";
 }
 
+TEST(ScreenArt, TheCloseUpCardsStayClearOfThePanelsEdge) {
+    // Design x of what a picture draws, centred at x at scale 1.
+    const auto left = [](const char* picture, float x) {
+        const AlphaMap& map = alphaMapOf(picture);
+        return x - float(map.width) / 2 + float(map.minX);
+    };
+    const auto right = [](const char* picture, float x) {
+        const AlphaMap& map = alphaMapOf(picture);
+        return x - float(map.width) / 2 + float(map.maxX);
+    };
+    const float panelEdge = right("L1_panel.png", 104.46f);
+    const char* const cards[] = {
+        "L1_licesBack.png",        "L1_hairFront.png",   "L1_hairFrontCat.png",
+        "L1_finding_key_back.png", "L1_popup_bg.png",    "L4_01_popup.png",
+        "L4_02_popup_bg.png",      "L4_03_popup_bg.png", "L5_01_eye_popup.png"};
+    for (const char* card : cards)
+        EXPECT_GT(left(card, 384), panelEdge + 1) << card << " overlaps the tool panel's edge";
+    // And the badges, pulsing at 1.1 on the rightmost slot (x 114), stay on the panel.
+    for (const char* icon : {"L2_forceps_1.png", "L3_drier.png", "L4_gel_tool.png"}) {
+        const AlphaMap& map = alphaMapOf(icon);
+        const float half = float(map.maxX - map.minX) / 2 * 1.1f;
+        EXPECT_LT(114 + half, panelEdge) << icon << " pulses past the panel's edge";
+    }
+}
+
 }  // namespace

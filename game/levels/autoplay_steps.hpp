@@ -24,6 +24,7 @@
 #include "engine/director.hpp"
 #include "engine/events.hpp"
 #include "engine/geometry.hpp"
+#include "engine/particles.hpp"
 #include "engine/scene.hpp"
 #include "game/autoplay.hpp"
 
@@ -35,6 +36,16 @@ L* currentLevel() {
     engine::Scene* scene = engine::director().runningScene();
     if (!scene || scene->children().empty()) return nullptr;
     return dynamic_cast<L*>(scene->children().front().get());
+}
+
+// Whether a reward burst of the level still has stars in the air.
+inline bool starsInTheAir(const engine::Node& level) {
+    for (const auto& child : level.children())
+        if (const auto* e = dynamic_cast<const engine::Emitter*>(child.get()))
+            if ((e->fileName() == "Clean Stars.plist" || e->fileName() == "White Stars.plist") &&
+                e->liveCount() > 0)
+                return true;
+    return false;
 }
 
 inline void fingerDown(engine::Vec2 p) {

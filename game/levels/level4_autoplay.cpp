@@ -43,14 +43,22 @@ void tipOntoPig(Autoplay& play, const std::string& tool, engine::Sprite* L4::*ic
     play.screenshot(shot);
 }
 
-// A cleared close-up: its lit button (after the stars), the screenshot, the tap that closes it
-// and the next tool pulsing.
+// A cleared close-up: its lit button (and the stars, where the close-up gives them), the
+// screenshot, the tap that closes it and the next tool pulsing.
+enum class Stars { None, Burst };
 void closeCleared(Autoplay& play, const std::string& tool, bool L4::*armed,
-                  engine::Sprite* L4::*button, const std::string& shot, bool L4::*nextStage) {
+                  engine::Sprite* L4::*button, const std::string& shot, bool L4::*nextStage,
+                  Stars stars) {
     steps.waitFor(play, "the " + tool + " close-up's close button lit",
                   [armed](L4& l) { return l.*armed; });
-    play.wait(1.2, "the stars to burst");
+    if (stars == Stars::Burst) {
+        steps.waitFor(play, "the stars to burst", [](L4& l) { return autoplay::starsInTheAir(l); });
+        play.wait(0.25, "the stars to spread");
+    } else {
+        play.wait(1.2, "the close button to pulse");
+    }
     play.screenshot(shot);
+    steps.waitFor(play, "the stars to end", [](L4& l) { return !autoplay::starsInTheAir(l); });
     steps.tapOn(play, "the " + tool + " close-up's close button tapped",
                 [button](L4& l) { return (l.*button)->position(); });
     steps.waitFor(play, "the next tool after the " + tool + " to pulse",
@@ -75,7 +83,7 @@ void playGel(Autoplay& play) {
         Stroke{false, true});
     steps.waitFor(play, "the gel's stars and the magnet pulsing",
                   [](L4& l) { return l.gelDone == 1 && l.magnetStage; });
-    play.wait(0.4, "the stars to burst");
+    play.wait(0.25, "the stars to spread");
     play.screenshot("level4_gel_done");
 }
 
@@ -93,7 +101,7 @@ void playMagnet(Autoplay& play) {
         play.wait(0.3, "the piece to shrink away");
     }
     closeCleared(play, "magnet", &L4::magnetCloseArmed, &L4::magnetPopupClose,
-                 "level4_magnet_cleared", &L4::removerStage);
+                 "level4_magnet_cleared", &L4::removerStage, Stars::None);
 }
 
 void playRemover(Autoplay& play) {
@@ -109,7 +117,7 @@ void playRemover(Autoplay& play) {
         },
         Stroke{false, true});
     closeCleared(play, "dirt remover", &L4::removerCloseArmed, &L4::removerPopupClose,
-                 "level4_remover_cleared", &L4::tweezersStage);
+                 "level4_remover_cleared", &L4::tweezersStage, Stars::Burst);
 }
 
 void playTweezers(Autoplay& play) {
@@ -127,7 +135,7 @@ void playTweezers(Autoplay& play) {
             Stroke{false, k == 6});
     }
     closeCleared(play, "tweezers", &L4::tweezersCloseArmed, &L4::tweezersPopupClose,
-                 "level4_tweezers_cleared", &L4::drierStage);
+                 "level4_tweezers_cleared", &L4::drierStage, Stars::Burst);
 }
 
 // With the drier in the hand, the finger follows each germ in turn, one move a frame, until the
@@ -167,7 +175,9 @@ void playDrier(Autoplay& play) {
         Stroke{false, true});
     steps.waitFor(play, "the five germs blown away and the close button lit",
                   [](L4& l) { return l.drierCloseArmed; });
-    play.wait(1.2, "the germs to fade and the stars to burst");
+    steps.waitFor(play, "the germs to fade and the stars to burst",
+                  [](L4& l) { return autoplay::starsInTheAir(l); });
+    play.wait(0.25, "the stars to spread");
     play.screenshot("level4_germs_gone");
     steps.tapOn(play, "the throat close-up's close button tapped",
                 [](L4& l) { return l.drierPopupClose->position(); });

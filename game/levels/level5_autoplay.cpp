@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/particles.hpp"
 #include "game/autoplay.hpp"
 #include "game/levels/autoplay_steps.hpp"
 #include "game/levels/level5.hpp"
@@ -33,14 +32,6 @@ void lift(Autoplay& play, std::string what, std::function<Vec2(L5&)> where) {
     steps.stroke(
         play, std::move(what), [where](L5& l) { return std::vector<Vec2>{where(l)}; },
         Stroke{false, true});
-}
-
-// Whether a star burst of the level still has stars in the air.
-bool anyStarsShow(const L5& l) {
-    for (const auto& child : l.children())
-        if (const auto* emitter = dynamic_cast<const engine::Emitter*>(child.get()))
-            if (emitter->fileName() != "Air.plist" && emitter->liveCount() > 0) return true;
-    return false;
 }
 
 // From `from`, to each finger spot in turn, rubbing there.
@@ -83,7 +74,7 @@ void playSponge(Autoplay& play) {
     play.screenshot("level5_sponge_done");
     // A child watches the stars before reaching for the laser, whose close-up lies under them.
     steps.waitFor(play, "the sparkle over the right eye to end",
-                  [](L5& l) { return !anyStarsShow(l); });
+                  [](L5& l) { return !autoplay::starsInTheAir(l); });
 }
 
 void playLaser(Autoplay& play) {
