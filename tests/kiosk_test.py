@@ -158,21 +158,24 @@ def main():
         print("ok: the back key on the main menu leaves the locked game running")
 
         # Escape held: the ring shows in the window's pixels, then the game quits by itself.
+        # Whatever of the ring's yellow the menu itself has in the middle is counted first.
+        before = ring_pixels(display)
         xdotool("keydown", "Escape")
         seen = [0]
 
         def ring_or_end():
             if game.poll() is not None:
                 return True
-            seen[0] = max(seen[0], ring_pixels(display))
+            seen[0] = max(seen[0], ring_pixels(display) - before)
             return seen[0] > 200
 
         wait_until("the ring", ring_or_end)
         if seen[0] <= 200:
             xdotool("keyup", "Escape")
-            fail(f"the ring never showed while Escape was held ({seen[0]} yellow pixels; "
-                 f"the game {'ended' if game.poll() is not None else 'runs'})", log())
-        print(f"ok: the ring shows while Escape is held ({seen[0]} yellow pixels)")
+            fail(f"the ring never showed while Escape was held ({seen[0]} more yellow pixels "
+                 f"than before; the game {'ended' if game.poll() is not None else 'runs'})",
+                 log())
+        print(f"ok: the ring shows while Escape is held ({seen[0]} more yellow pixels)")
         ended = wait_until("the quit", lambda: game.poll() is not None, 120)
         xdotool("keyup", "Escape")
         if not ended:
