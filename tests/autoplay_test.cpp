@@ -223,9 +223,14 @@ TEST_F(AutoplayTest, ChosenLevelsAreVisitedInTurnAndLeftThroughTheirPopups) {
 }
 
 // Level 5's popup has no next button: its home leads to the main menu, and play brings the
-// level select back for whatever level comes next, the same one included.
+// level select back for whatever level comes next, the same one included. The others' next
+// leads to the level select.
 TEST_F(AutoplayTest, EveryOrderOfLevelsPlaysOnAfterLevelFive) {
-    const std::vector<int> orders[] = {{5, 1}, {5, 5}, {2, 5, 4}};
+    // Every level followed by every level (the same one included), and a longer run.
+    std::vector<std::vector<int>> orders{{2, 5, 4, 1, 3}};
+    for (int first = 1; first <= game::kLevelCount; ++first)
+        for (int second = 1; second <= game::kLevelCount; ++second)
+            orders.push_back({first, second});
     for (const std::vector<int>& order : orders) {
         SCOPED_TRACE(::testing::PrintToString(order));
         h.clearLog();
