@@ -25,6 +25,18 @@
 // come up (its dimmer over the whole frame, the panel and its buttons), "none" the same level
 // before; the figure printed is what the popup adds.
 //
+// The cases above draw each frame whole (SceneRenderer::setRedrawWhole), as a new screen is drawn.
+// On the software renderer a frame is otherwise kept and only what changed drawn again; the two
+// cases below run the game's time on each frame and draw it both ways, "kept" (as a window
+// does) and "whole" (every frame in full, as before). "avg share" is the part of the frame the
+// kept side drew again, on average.
+//
+// Level 1 playing: the level as a child first sees it, its time running a frame at a time.
+//
+// Level 1's popup coming in: the level is built anew (not timed), then its first 14 frames after
+// the level is complete ("popup") or of the level going on without it ("none") are timed; the
+// figure printed is what the popup adds to each of those frames.
+//
 // For each frame the sides alternate (ours, plain, ours, plain, ... five rounds), so a busy
 // machine slows both alike; the program prints, for each case, the best of the five and the ratio
 // ours / plain. "allocs/frame" counts the C++ heap allocations of one of our frames.
@@ -244,9 +256,10 @@ void prepare(Bench& b, bool turned) {
     }
 }
 
-// Our frames, timed, with the heap allocations each one makes.
+// Our frames, each drawn whole, timed, with the heap allocations each one makes.
 void timeOurFrames(benchmark::State& state, engine::sdl::SceneRenderer& scene,
                    SDL_Renderer* renderer) {
+    scene.setRedrawWhole(true);
     scene.drawFrame();  // buffers reach their size
     const uint64_t before = gAllocations.load();
     for (auto _ : state) {
@@ -473,6 +486,58 @@ void drawPopupCase(benchmark::State& state, int w, int h, bool popup) {
     timeOurFrames(state, *f.scene, f.renderer);
 }
 
+// The share of the frame a drawFrame() drew.
+double redrawnShare(const engine::sdl::SceneRenderer& scene, int w, int h) {
+    double area = 0;
+    for (const SDL_Rect& r : scene.redrawn()) area += double(r.w) * double(r.h);
+    return area / (double(w) * double(h));
+}
+
+// Level 1 prescaled with its time running, drawn kept (only what changed) or whole.
+void drawPlayingCase(benchmark::State& state, int w, int h, bool kept) {
+    LevelFrame& f = levelFrame(w, h, true);
+    f.scene->setRedrawWhole(!kept);
+    f.scene->drawFrame();
+    double share = 0;
+    const uint64_t before = gAllocations.load();
+    for (auto _ : state) {
+        engine::director().step(1.0 / 60.0);
+        f.scene->drawFrame();
+        SDL_RenderFlush(f.renderer);
+        share += redrawnShare(*f.scene, w, h);
+    }
+    state.counters["allocs/frame"] =
+        double(gAllocations.load() - before) / double(state.iterations());
+    state.counters["avg share"] = share / double(state.iterations());
+}
+
+// Level 1 built anew and drawn once (not timed), then its next 14 frames with the popup coming
+// in or without it, kept or whole. The time is of the 14 frames together.
+constexpr int kPopupFrames = 14;
+void drawPopupComingIn(benchmark::State& state, int w, int h, bool popup, bool kept) {
+    LevelFrame& f = levelFrame(w, h, true);
+    f.scene->setRedrawWhole(!kept);
+    double share = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::director().replaceScene(game::makeLevelScene(1), 0);
+        for (int i = 0; i < 30; ++i) engine::director().step(1.0 / 60.0);
+        f.scene->drawFrame();
+        f.scene->drawFrame();
+        const engine::Node* scene = engine::director().runningScene();
+        auto* level = dynamic_cast<game::LevelFrame*>(scene->children().front().get());
+        if (popup) level->LevelCompleted(0);
+        state.ResumeTiming();
+        for (int i = 0; i < kPopupFrames; ++i) {
+            engine::director().step(1.0 / 60.0);
+            f.scene->drawFrame();
+            SDL_RenderFlush(f.renderer);
+            share += redrawnShare(*f.scene, w, h);
+        }
+    }
+    state.counters["avg share"] = share / double(state.iterations() * kPopupFrames);
+}
+
 void drawLevelOurs(benchmark::State& state, int w, int h, bool prescaled = false) {
     LevelFrame& f = levelFrame(w, h, prescaled);
     timeOurFrames(state, *f.scene, f.renderer);
@@ -519,7 +584,27 @@ std::vector<Case> cases() {
         c.push_back(
             {what + "/prescaled", [w, h](benchmark::State& s) { drawLevelOurs(s, w, h, true); }});
     }
-    for (auto [w, h] : {std::pair{768, 1024}, std::pair{600, 800}}) {
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{600, 800}, std::pair{1080, 1920}}) {
+        const std::string what = "level 1 playing " + std::to_string(w) + "x" + std::to_string(h);
+        c.push_back(
+            {what + "/kept", [w, h](benchmark::State& s) { drawPlayingCase(s, w, h, true); }});
+        c.push_back(
+            {what + "/whole", [w, h](benchmark::State& s) { drawPlayingCase(s, w, h, false); }});
+    }
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{600, 800}, std::pair{1080, 1920}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        for (bool kept : {true, false}) {
+            const std::string what =
+                "level 1 popup coming in " + size + (kept ? ", kept" : ", whole");
+            c.push_back({what + "/popup", [w, h, kept](benchmark::State& s) {
+                             drawPopupComingIn(s, w, h, true, kept);
+                         }});
+            c.push_back({what + "/none", [w, h, kept](benchmark::State& s) {
+                             drawPopupComingIn(s, w, h, false, kept);
+                         }});
+        }
+    }
+    for (auto [w, h] : {std::pair{768, 1024}, std::pair{600, 800}, std::pair{1080, 1920}}) {
         const std::string what = "level 1 popup " + std::to_string(w) + "x" + std::to_string(h);
         c.push_back(
             {what + "/popup", [w, h](benchmark::State& s) { drawPopupCase(s, w, h, true); }});
@@ -587,6 +672,24 @@ int main(int argc, char** argv) {
                 "%s (best of %d): wave %.0f us, still %.0f us; ratio wave / still %.3f "
                 "(target <= 1.50)\n",
                 what.c_str(), kRounds, wave->second, still->second, wave->second / still->second);
+            continue;
+        }
+        if (const auto kept = reporter.best.find(what + "/kept"),
+            whole = reporter.best.find(what + "/whole");
+            kept != reporter.best.end() && whole != reporter.best.end()) {
+            std::printf("%s (best of %d): kept %.0f us, whole %.0f us a frame\n", what.c_str(),
+                        kRounds, kept->second, whole->second);
+            continue;
+        }
+        if (const auto popup = reporter.best.find(what + "/popup"),
+            none = reporter.best.find(what + "/none");
+            popup != reporter.best.end() && none != reporter.best.end() &&
+            what.find("coming in") != std::string::npos) {
+            std::printf(
+                "%s (best of %d, %d frames): with the popup %.0f us, without %.0f us a frame; "
+                "the popup adds %.0f us a frame (target <= 500)\n",
+                what.c_str(), kRounds, kPopupFrames, popup->second / kPopupFrames,
+                none->second / kPopupFrames, (popup->second - none->second) / kPopupFrames);
             continue;
         }
         if (const auto popup = reporter.best.find(what + "/popup"),
