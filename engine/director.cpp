@@ -2,6 +2,7 @@
 
 #include "engine/audio.hpp"
 #include "engine/events.hpp"
+#include "engine/frame_counters.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
 #include "engine/pictures.hpp"
@@ -45,6 +46,7 @@ void Director::retire(std::unique_ptr<Scene> scene) {
 }
 
 void Director::runWithScene(std::unique_ptr<Scene> scene) {
+    ++tinyvet_frame_counters.sceneChanges;
     retire(std::move(running_));
     running_ = std::move(scene);
     refreshInput();
@@ -68,6 +70,7 @@ void Director::replaceScene(std::unique_ptr<Scene> scene, float fadeSeconds) {
         scheduler().unscheduleTree(outgoing_.get());
         outgoing_->setLeaving();
     }
+    ++tinyvet_frame_counters.sceneChanges;
     running_ = std::move(scene);
     fadeDuration_ = secondsToTicks(fadeSeconds);
     fadeElapsed_ = 0;
@@ -86,6 +89,7 @@ void Director::refreshInput() {
 
 void Director::step(double dt) {
     if (!animating_) return;
+    ++tinyvet_frame_counters.steps;
     if (skipNextTime_) {
         dt = 0;
         skipNextTime_ = false;

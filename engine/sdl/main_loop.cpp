@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <thread>
 
 #include "engine/director.hpp"
@@ -18,22 +20,41 @@
 
 namespace engine::sdl {
 
+// Sleeps until `due` on the steady clock, by an absolute deadline where the system has one.
+void sleepUntil(std::chrono::steady_clock::time_point due) {
+#if defined(__linux__)
+    const auto since = due.time_since_epoch();
+    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(since);
+    timespec at{};
+    at.tv_sec = time_t(whole.count());
+    at.tv_nsec = long(std::chrono::duration_cast<std::chrono::nanoseconds>(since - whole).count());
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+#else
+    std::this_thread::sleep_until(due);
+#endif
+}
+
 bool isFullscreenKey(const SDL_Event& e) {
     return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_F11;
 }
 
-// Sleeps until the clock's next step is due, or less if an event comes first: whole
-// milliseconds waiting for events, then what is left of the last one slept precisely, so a step
-// falls due on waking rather than up to a millisecond late (which would move that frame's
-// present by as much).
+// Sleeps until the clock's next step is due, or less if an event comes first. Waiting for events
+// wakes up whole milliseconds at a time, and later still on a busy machine, so that wait ends a
+// little before the step is due and the rest is slept to the due time itself (an absolute
+// deadline, which does not drift when the thread gets the processor late); the step then falls
+// due on waking and the frame drawn before it is presented on time.
 void waitForNextStep(const FixedStepClock& clock) {
     const double seconds = clock.step() - clock.carried();
     if (seconds <= 0) return;
-    if (const int ms = int(seconds * 1000.0); ms > 0) {
-        SDL_WaitEventTimeout(nullptr, ms);
-        return;
+    const auto due = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(seconds));
+    constexpr double kSleptToTheDue = 0.002;
+    if (const int ms = int((seconds - kSleptToTheDue) * 1000.0); ms > 0) {
+        if (SDL_WaitEventTimeout(nullptr, ms) == 1) return;  // an event: it is handled first
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    sleepUntil(due);
 }
 
 bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle,

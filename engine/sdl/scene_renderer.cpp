@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/director.hpp"
+#include "engine/frame_counters.hpp"
 #include "engine/menu.hpp"
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
@@ -149,6 +150,7 @@ void SceneRenderer::drawFrame() {
         }
     }
     if (keeping) std::swap(marks_, lastMarks_);
+    if (std::exchange(drewWave_, false)) ++tinyvet_frame_counters.waveFrames;
     // While every texture the frame drew is surely still there.
     prepareOffscreenWays();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -766,6 +768,7 @@ void SceneRenderer::drawWaveGrid(const WaveGrid& grid, const Affine& world) {
         if (SDL_Rect box; !boxOf(x0, y0, x1, y1, box) || !SDL_HasIntersection(&box, &limit_))
             return;
     }
+    if (gridDepth_ == 0) drewWave_ = true;
     const Target& held = gridTargets_[size_t(gridDepth_)];
     // Two triangles a cell, its vertices numbered row by row.
     const int across = i1 - i0 + 1;

@@ -1,16 +1,21 @@
 // frame_probe: an LD_PRELOAD library that times a program's presented frames from outside.
 //
-// It wraps SDL_RenderPresent and, for tinyvet, the director's steps and scene changes. PROBE_T0
+// It wraps SDL_RenderPresent, and reads tinyvet's frame counters (engine/frame_counters.hpp, the
+// program exports them as "tinyvet_frame_counters") at each present: the steps run, the scene
+// changes and the frames that drew a wave grid. (Wrapping the director's own functions would
+// see nothing: calls inside the program never pass through the dynamic linker.) PROBE_T0
 // (the launcher's $EPOCHREALTIME, "seconds.micros") marks the exec; the time to the first present
 // is printed as soon as it happens, and with PROBE_FIRST_FRAME_ONLY=1 the program exits right
 // there. At exit it prints to stderr, in lines starting with "probe:", the number of presents,
-// presents per second and steps run; the worst gap between two presents and the worst work of a
-// frame (from the end of one present to the start of the next, less any sleep in
-// SDL_WaitEventTimeout or nanosleep, so waiting for vsync or for the next step is left out); and
-// both of those within the second that follows each scene change; the work of the first frame
-// after the first present, and of the first frame that draws into an offscreen target (a wave
-// grid; not one of 4 x 4 pixels or fewer) against the later ones that do. Only the drawing thread's sleeps count as waits, and not
-// those inside the present. PROBE_SLOW_MS=N lists every frame whose work took longer than N ms.
+// presents per second and steps run; the scene changes and wave frames seen; how many presents
+// came more than 20 ms after the one before ("late"); the worst gap between two presents and the
+// worst work of a frame (from the end of one present to the start of the next, less any sleep in
+// SDL_WaitEventTimeout, nanosleep or clock_nanosleep, so waiting for vsync or for the next step is left
+// out); and both of those within the second that follows each scene change (seen at the present
+// after it); the work of the first frame after the first present, and of the first frame that
+// draws a wave against the later ones that do. Only the drawing thread's sleeps count as waits,
+// and not those inside the present. PROBE_SLOW_MS=N lists every frame whose work took longer
+// than N ms. A program without the counters (SDL's testsprite2) shows 0 steps.
 //
 //   cc -O2 -shared -fPIC -o frame_probe.so frame_probe.c -ldl
 //   PROBE_T0=$EPOCHREALTIME LD_PRELOAD=./frame_probe.so tinyvet --autoplay=1
@@ -42,8 +47,33 @@ static double worstAfterSecond, worstAfterSecondAt;  // the worst of the frames 
 static int targetThisFrame;
 static long targetFrames;
 static double firstTargetWork, firstTargetAt, worstLaterTarget, laterTargetSum;
-static double lastSpent;  // time inside the latest present  // PROBE_SLOW_MS: frames whose work
-                          // takes longer are listed as they end
+static double lastSpent;  // time inside the latest present
+static long late;         // presents more than kLateGap after the one before
+static const double kLateGap = 0.020;
+
+// The program's counters, as engine/frame_counters.hpp lays them out; null if it has none.
+struct Counters {
+    unsigned long long steps, sceneChanges, waveFrames;
+};
+static const struct Counters* counters;
+static int countersLooked;
+static unsigned long long seenChanges, seenWaves, sceneChanges;
+
+// The counters as they stand: the steps, and a scene change or wave frame since the last present.
+static void readCounters(double t) {
+    if (!countersLooked) {
+        countersLooked = 1;
+        counters = (const struct Counters*)dlsym(RTLD_DEFAULT, "tinyvet_frame_counters");
+    }
+    if (!counters) return;
+    steps = (long)counters->steps;
+    for (; seenChanges < counters->sceneChanges; ++seenChanges, ++sceneChanges)
+        if (changeCount < MAX_CHANGES) changes[changeCount++] = t;
+    if (counters->waveFrames != seenWaves) {
+        seenWaves = counters->waveFrames;
+        targetThisFrame = 1;
+    }
+}
 
 // The real function behind one of ours. SDL may come in with the program's desktop module, opened
 // with RTLD_LOCAL, where RTLD_NEXT does not look: then it is found in SDL's own library.
@@ -82,6 +112,8 @@ __attribute__((destructor)) static void probeEnd(void) {
     const double span = lastPresent - t0;
     fprintf(stderr, "probe: presents %ld over %.2f s (%.1f per second), %ld steps\n", presents,
             span, span > 0 ? (double)presents / span : 0.0, steps);
+    fprintf(stderr, "probe: %llu scene changes, %ld wave frames, %ld late presents (over %.0f ms)\n",
+            sceneChanges, targetFrames, late, kLateGap * 1e3);
     fprintf(stderr, "probe: worst gap %.1f ms at %.2f s, worst work %.1f ms at %.2f s\n",
             worstGap * 1e3, worstGapAt - t0, worstWork * 1e3, worstWorkAt - t0);
     fprintf(stderr, "probe: in present %.2f ms a frame on average, %.1f ms at most\n",
@@ -92,7 +124,7 @@ __attribute__((destructor)) static void probeEnd(void) {
             secondWork * 1e3, worstAfterSecond * 1e3, worstAfterSecondAt - t0);
     if (targetFrames > 0)
         fprintf(stderr,
-                "probe: first frame drawing offscreen at %.2f s: work %.1f ms; %ld later ones: "
+                "probe: first frame drawing a wave at %.2f s: work %.1f ms; %ld later ones: "
                 "%.1f ms at most, %.2f ms on average\n",
                 firstTargetAt - t0, firstTargetWork * 1e3, targetFrames - 1,
                 worstLaterTarget * 1e3,
@@ -104,11 +136,13 @@ __attribute__((destructor)) static void probeEnd(void) {
 
 static void presented(double started) {
     const double t = now();
+    readCounters(t);
     if (presents++ == 0) {
         fprintf(stderr, "probe: first present %.1f ms after exec\n", (t - t0) * 1e3);
         if (firstOnly) _exit(0);
     } else {
         const double gap = t - lastPresent, work = started - lastPresent - waited;
+        if (gap > kLateGap) ++late;
         if (gap > worstGap) worstGap = gap, worstGapAt = t;
         if (work > worstWork) worstWork = work, worstWorkAt = t;
         if (presents == 2) secondWork = work;
@@ -161,6 +195,19 @@ int nanosleep(const struct timespec* want, struct timespec* left) {
     return result;
 }
 
+// ... or to a deadline.
+int clock_nanosleep(clockid_t clock, int flags, const struct timespec* want,
+                    struct timespec* left) {
+    static int (*real)(clockid_t, int, const struct timespec*, struct timespec*);
+    if (!real)
+        real = (int (*)(clockid_t, int, const struct timespec*, struct timespec*))dlsym(
+            RTLD_NEXT, "clock_nanosleep");
+    const double started = now();
+    const int result = real(clock, flags, want, left);
+    if (!inWait && pthread_equal(pthread_self(), mainThread)) waited += now() - started;
+    return result;
+}
+
 void SDL_RenderPresent(void* renderer) {
     static void (*real)(void*);
     if (!real) real = (void (*)(void*))realSymbol("SDL_RenderPresent");
@@ -173,36 +220,4 @@ void SDL_RenderPresent(void* renderer) {
     lastSpent = spent;
     if (spent > worstInPresent) worstInPresent = spent;
     presented(started);
-}
-
-// Drawing into a texture rather than the window marks the frame; not into one of a few pixels
-// (tinyvet's scratch target, where it tries its ways of drawing ahead).
-int SDL_SetRenderTarget(void* renderer, void* texture) {
-    static int (*real)(void*, void*);
-    static int (*query)(void*, unsigned*, int*, int*, int*);
-    if (!real) real = (int (*)(void*, void*))realSymbol("SDL_SetRenderTarget");
-    if (!query) query = (int (*)(void*, unsigned*, int*, int*, int*))realSymbol("SDL_QueryTexture");
-    int w = 0, h = 0;
-    if (texture && query(texture, NULL, NULL, &w, &h) == 0 && w * h > 16) targetThisFrame = 1;
-    return real(renderer, texture);
-}
-
-// engine::Director::step(double): one fixed step of the game.
-void _ZN6engine8Director4stepEd(void* self, double dt) {
-    static void (*real)(void*, double);
-    if (!real) real = (void (*)(void*, double))dlsym(RTLD_NEXT, "_ZN6engine8Director4stepEd");
-    ++steps;
-    real(self, dt);
-}
-
-// engine::Director::replaceScene(std::unique_ptr<Scene>, float): the unique_ptr travels by
-// invisible reference, the float in the first SSE register.
-#define REPLACE_SCENE \
-    "_ZN6engine8Director12replaceSceneESt10unique_ptrINS_5SceneESt14default_deleteIS2_EEf"
-void _ZN6engine8Director12replaceSceneESt10unique_ptrINS_5SceneESt14default_deleteIS2_EEf(
-    void* self, void* scene, float seconds) {
-    static void (*real)(void*, void*, float);
-    if (!real) real = (void (*)(void*, void*, float))dlsym(RTLD_NEXT, REPLACE_SCENE);
-    if (changeCount < MAX_CHANGES) changes[changeCount++] = now();
-    real(self, scene, seconds);
 }

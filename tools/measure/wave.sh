@@ -21,7 +21,7 @@ for ((round = 1; round <= rounds; ++round)); do
     first=$(sed -n 's/^probe: first present \([0-9.]*\) ms.*/\1/p' <<<"$out")
     read -r second rest <<<"$(sed -n 's/^probe: first frame after the first present: work \([0-9.-]*\) ms; the worst after it \([0-9.]*\) ms.*/\1 \2/p' <<<"$out")"
     worst=$(sed -n 's/^probe: worst gap .*worst work \([0-9.]*\) ms.*/\1/p' <<<"$out")
-    read -r wave later mean <<<"$(sed -n 's/^probe: first frame drawing offscreen at [0-9.]* s: work \([0-9.]*\) ms; [0-9]* later ones: \([0-9.]*\) ms at most, \([0-9.]*\) ms on average/\1 \2 \3/p' <<<"$out")"
+    read -r wave later mean <<<"$(sed -n 's/^probe: first frame drawing a wave at [0-9.]* s: work \([0-9.]*\) ms; [0-9]* later ones: \([0-9.]*\) ms at most, \([0-9.]*\) ms on average/\1 \2 \3/p' <<<"$out")"
     # Every frame is listed with its time; the first second is the start, the rest Level 3's play.
     read -r start play <<<"$(sed -n 's/^probe: frame [0-9]* at \([0-9.]*\) s: work \([0-9.]*\) ms$/\1 \2/p' <<<"$out" |
       awk '{ if ($1 < 1) { if ($2 > s) s = $2 } else if ($2 > p) p = $2 } END { printf "%.1f %.1f", s, p }')"
