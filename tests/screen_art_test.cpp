@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/drawn_box.hpp"
 
@@ -178,6 +180,65 @@ TEST(ScreenArt, TheCloseUpCardsStayClearOfThePanelsEdge) {
         const float half = float(map.maxX - map.minX) / 2 * 1.1f;
         EXPECT_LT(114 + half, panelEdge) << icon << " pulses past the panel's edge";
     }
+}
+
+// The thickness of a picture's outline: the runs of dark outline pixels from its first opaque
+// pixel inwards, along the rows and the columns through its middle half; a slanting edge or a
+// leg met along its length gives a longer run, so the shortest fifth of them tell the weight.
+double outlineWidth(const AlphaMap& map) {
+    const auto dark = [&](int x, int y) {
+        const Rgb c = rgbAt(map, x, y);
+        return map.at(x, y) > 128 && std::max({c.r, c.g, c.b}) < 120;
+    };
+    // Along one line of pixels (`at(i)` the i-th), the dark run at each end of the opaque part.
+    const auto runs = [&](int length, auto&& at, std::vector<int>& out) {
+        for (int from : {0, length - 1}) {
+            const int step = from == 0 ? 1 : -1;
+            int i = from;
+            while (i >= 0 && i < length && !at(i).first) i += step;  // to the first opaque pixel
+            for (int k = 0; k < 2 && i >= 0 && i < length && !at(i).second; ++k) i += step;
+            int run = 0;
+            while (i >= 0 && i < length && at(i).second) ++run, i += step;
+            if (run > 0) out.push_back(run);
+        }
+    };
+    std::vector<int> all;
+    const int w = map.maxX - map.minX, h = map.maxY - map.minY;
+    for (int y = map.minY + h / 4; y < map.maxY - h / 4; ++y) {
+        const auto along = [&](int x) { return std::pair{map.at(x, y) > 128, dark(x, y)}; };
+        runs(map.width, along, all);
+    }
+    for (int x = map.minX + w / 4; x < map.maxX - w / 4; ++x) {
+        const auto along = [&](int y) { return std::pair{map.at(x, y) > 128, dark(x, y)}; };
+        runs(map.height, along, all);
+    }
+    if (all.empty()) return 0;
+    std::sort(all.begin(), all.end());
+    return double(all[all.size() / 5]);
+}
+
+TEST(ScreenArt, SmallPiecesShareOneOutlineWeight) {
+    // Lice, germs, crumbs, metal bits, mud, splinters, sore spots and twigs: one weight, about
+    // half the characters' (9 on the pig and the owl).
+    const char* const pieces[] = {"L1_lice1.png",
+                                  "L1_lice3.png",
+                                  "L4_03_throat-germ1-hd.png",
+                                  "L4_03_throat-germ4-hd.png",
+                                  "L2_food01.png",
+                                  "L2_food02.png",
+                                  "L4_01_dirt_part_01.png",
+                                  "L4_01_dirt_part_03.png",
+                                  "L4_03_dirt_part_01.png",
+                                  "L4_02_dirt_part_02.png",
+                                  "L5_eyes_part_01.png",
+                                  "L5_dirty_part_07.png"};
+    for (const char* piece : pieces) {
+        const double width = outlineWidth(alphaMapOf(piece));
+        EXPECT_GE(width, 4) << piece << ": its outline is thinner than the other pieces'";
+        EXPECT_LE(width, 6) << piece << ": its outline is heavier than the other pieces'";
+    }
+    for (const char* character : {"L4_sad_pig.png", "L5_owl.png"})
+        EXPECT_GE(outlineWidth(alphaMapOf(character)), 7) << character;
 }
 
 }  // namespace
