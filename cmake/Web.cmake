@@ -100,4 +100,6 @@ if(TINYVET_BUILD_TESTS)
     browser.webkit.level1_by_touch browser.autoplay_level1 PROPERTIES RESOURCE_LOCK browser_play)
   # The page as an app (offline, updates, screens, download, console): tests/web_page.cmake.
   include(${CMAKE_SOURCE_DIR}/tests/web_page.cmake)
+  # The page's mix heard from the browser's sound server: tests/page_mix.cmake.
+  include(${CMAKE_SOURCE_DIR}/tests/page_mix.cmake)
 endif()

@@ -1879,8 +1879,11 @@ TEST_F(SdlMixer, AStaleIdNeverStopsTheSoundThatTookItsVoice) {
 
 TEST_F(SdlMixer, PauseAllActsOnWhatIsPlayingAndIsNotAMode) {
     const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 1);
+    const engine::EffectId before = mixer->playEffect("tone.wav", false, 1, 0, 1);
     mixer->pauseAllEffects();
     EXPECT_FALSE(mixer->isSounding(loop));
+    EXPECT_FALSE(mixer->isSounding(before));
+    // The same sound again in the same frame: not one with the paused one, it sounds.
     const engine::EffectId click = mixer->playEffect("tone.wav", false, 1, 0, 1);
     EXPECT_TRUE(mixer->isSounding(click));
     mixer->resumeAllEffects();

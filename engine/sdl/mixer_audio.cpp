@@ -270,7 +270,8 @@ EffectId MixerAudio::playEffect(const std::string& file, bool loop, float /*pitc
     if (!loop) {
         auto recent = recent_.find(key);
         if (recent != recent_.end() && recent->second.frame == frame) {
-            if (const Play* first = live(recent->second.id)) {
+            const Play* first = live(recent->second.id);
+            if (first && !voices_[size_t(first->voice)].paused) {
                 Voice& voice = voices_[size_t(first->voice)];
                 voice.own = std::max(voice.own, clamp01(gain));
                 voice.gain = volume_ * voice.own;

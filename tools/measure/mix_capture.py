@@ -146,10 +146,10 @@ class Display:
 class Recorder:
     """parec on the sink's monitor; keeps the samples and when each piece arrived."""
 
-    def __init__(self, env):
+    def __init__(self, env, device="capture.monitor"):
         self.data = bytearray()
         self.first = None  # the earliest estimate of the wall time of sample 0
-        self.proc = subprocess.Popen(["parec", "--device=capture.monitor", "--format=s16le",
+        self.proc = subprocess.Popen(["parec", f"--device={device}", "--format=s16le",
                                       f"--rate={RATE}", f"--channels={CHANNELS}", "--latency-msec=10",
                                       "--raw"], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.thread = threading.Thread(target=self._read, daemon=True)

@@ -635,6 +635,7 @@ def run_case(args, case, folder):
     args.server = serve(args.page)
     base = f"http://127.0.0.1:{args.server.server_address[1]}"
     sound = SoundServer.start(args.out)
+    args.sound = sound  # for the cases that listen to what the page plays
     browser = None
     report, failures, skipped, console = [], [], None, []
     try:
