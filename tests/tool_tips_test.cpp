@@ -1,5 +1,6 @@
 // A child aims with the tip it sees: every tool that is tested through a probe (a small invisible
-// box at a fixed offset from the finger) draws its working point onto that probe. While the tool
+// box at a fixed offset from the finger) draws its working point onto that probe, and the drier
+// its nozzle onto the point its air blows from. While the tool
 // is dragged, the opaque pixels at the far end of its hand picture, towards the probe, lie within
 // 4 design units of the probe's centre, on a frame of the design's shape and on a narrower one,
 // for the picture shown in the hand and for the other frame of its pinch or cut.
@@ -37,7 +38,7 @@ struct Tip {
 
 // Where `picture`, drawn in `hand`'s box, has its working point, in design units: the opaque
 // pixels within `depth` of its far end in the direction from the hand's centre to the probe.
-Tip tipOf(const std::string& picture, const Sprite* hand, const Sprite* probe, Ends ends,
+Tip tipOf(const std::string& picture, const Sprite* hand, const engine::Node* probe, Ends ends,
           float depth, float scaleX, float scaleY) {
     const test::AlphaMap& map = test::alphaMapOf(picture);
     const engine::Rect box = hand->boundingBox();
@@ -88,7 +89,7 @@ Tip tipOf(const std::string& picture, const Sprite* hand, const Sprite* probe, E
 // A tool in the hand: the picture it shows and the other frame of its pinch (empty if none).
 struct Held {
     const Sprite* hand;
-    const Sprite* probe;
+    const engine::Node* probe;  // a probe sprite, or the emitter a drier blows from
     std::string otherFrame;
     Ends restEnds, otherEnds;
     float depth;
@@ -122,9 +123,9 @@ struct ToolCase {
 
 // One probed tool: the stage its level is played to, its icon, hand and probe, and the other
 // frame of its pinch or cut with the number of ends each frame has.
-template <class Driver, class L = std::remove_pointer_t<decltype(Driver::level)>>
+template <class Driver, class Aim, class L = std::remove_pointer_t<decltype(Driver::level)>>
 std::function<std::vector<Tip>(engine::Size)> probed(void (Driver::*playTo)(), Sprite* L::*icon,
-                                                     Sprite* L::*hand, Sprite* L::*probe,
+                                                     Sprite* L::*hand, Aim* L::*probe,
                                                      std::string other = {}, Ends rest = Ends::One,
                                                      Ends otherEnds = Ends::One,
                                                      float depth = kTipDepth) {
@@ -167,13 +168,19 @@ const ToolCase kTools[] = {
      probed(&test::Level4::playToTweezers, &LevelScreen4::tweezersIcon, &LevelScreen4::tweezersHand,
             &LevelScreen4::tweezersProbe, "L3_tweezers_1.png", Ends::Two, Ends::One)},
     {"Level 5 dropper",
-     probed<test::Level5>(nullptr, &LevelScreen5::dropperIcon, &LevelScreen5::dropperHand,
-                          &LevelScreen5::dropperProbe)},
+     probed<test::Level5, Sprite>(nullptr, &LevelScreen5::dropperIcon, &LevelScreen5::dropperHand,
+                                  &LevelScreen5::dropperProbe)},
     {"Level 5 laser", probed(&test::Level5::playToLaser, &LevelScreen5::laserIcon,
                              &LevelScreen5::laserHand, &LevelScreen5::laserProbe)},
     {"Level 5 tweezers",
      probed(&test::Level5::playToTweezers, &LevelScreen5::tweezersIcon, &LevelScreen5::tweezersHand,
             &LevelScreen5::tweezersProbe, "L3_tweezers_1.png", Ends::Two, Ends::One)},
+    {"Level 3 drier", probed(&test::Level3::playToDrier, &LevelScreen3::drierIcon,
+                             &LevelScreen3::drierHand, &LevelScreen3::drierAir)},
+    {"Level 4 drier", probed(&test::Level4::playToDrier, &LevelScreen4::drierIcon,
+                             &LevelScreen4::drierHand, &LevelScreen4::airEmitter)},
+    {"Level 5 drier", probed(&test::Level5::playToDrier, &LevelScreen5::drierIcon,
+                             &LevelScreen5::drierHand, &LevelScreen5::airEmitter)},
 };
 
 struct Case {
