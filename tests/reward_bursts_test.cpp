@@ -118,8 +118,9 @@ std::vector<BurstLook> watchTheWholeGame() {
         }
         std::vector<engine::Emitter*> emitters;
         collect(*running, emitters);
-        const std::string screen =
-            running->children().empty() ? "" : typeid(*running->children().front()).name();
+        const engine::Node* top =
+            running->children().empty() ? nullptr : running->children().front().get();
+        const std::string screen = top ? typeid(*top).name() : "";
         for (engine::Emitter* e : emitters) {
             if (e->liveCount() == 0 && age[e] == 0) continue;
             if (++age[e] != kAgeFrames) continue;
