@@ -70,7 +70,9 @@ void playSponge(Autoplay& play) {
     steps.waitFor(play, "both eyes wiped and the laser to pulse", [](L5& l) {
         return l.leftEyeClean == 1 && l.rightEyeClean == 1 && l.laserStage;
     });
-    play.wait(1.0, "the sparkle over the right eye");
+    steps.waitFor(play, "the sparkle over the right eye",
+                  [](L5& l) { return autoplay::starsInTheAir(l); });
+    play.wait(0.2, "the sparkle to spread");
     play.screenshot("level5_sponge_done");
     // A child watches the stars before reaching for the laser, whose close-up lies under them.
     steps.waitFor(play, "the sparkle over the right eye to end",
@@ -93,7 +95,8 @@ void playLaser(Autoplay& play) {
             return rubEach(l.laserFingerFor(l.eyeSpot1), spots, kRubs);
         },
         Stroke{false, false});
-    play.wait(1.0, "the stars over the eye");
+    steps.waitFor(play, "the stars over the eye", [](L5& l) { return autoplay::starsInTheAir(l); });
+    play.wait(0.25, "the stars to spread");
     play.screenshot("level5_laser_cleared");
     lift(play, "the laser put down", [](L5& l) { return l.laserFingerFor(l.eyeSpot5); });
     steps.waitFor(play, "the close button to light up", [](L5& l) { return l.eyeCloseArmed; });
