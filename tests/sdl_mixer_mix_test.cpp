@@ -142,21 +142,24 @@ TEST_F(SdlMixerMix, ALoopSoundsInEveryQuarterSecondUntilStoppedAndStartsAndStops
     DiskMix mix(MixerAudio::Samples::Int16);
     MixerAudio* mixer = mix.mixer();
     if (!mixer) GTEST_SKIP() << "SDL's disk audio driver does not open here";
+    // Each call lands between two device buffers, somewhere from the count read before it to
+    // one buffer after the count read after it.
     const uint64_t asked = mix.now();
     const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 1);
+    const uint64_t startedBy = mix.now() + 1024;
     // Past the end of the file (0.91 s), so the loop has come round.
     mix.waitUntil(asked + uint64_t(1.6 * kRate));
     const uint64_t stopped = mix.now();
     mixer->stopEffect(loop);
+    const uint64_t stoppedBy = mix.now() + 1024;
     EXPECT_FALSE(mixer->isSounding(loop)) << "the game hears the stop at once";
-    mix.waitUntil(stopped + uint64_t(0.2 * kRate));
+    mix.waitUntil(stoppedBy + uint64_t(0.2 * kRate));
     const std::vector<float> x = mix.finish();
-    ASSERT_GT(x.size(), stopped + uint64_t(0.15 * kRate));
+    ASSERT_GT(x.size(), stoppedBy + uint64_t(0.15 * kRate));
 
-    // It sounds, at the file's own level, in every quarter second from its start to its stop
-    // (the start is within two device buffers of the call).
+    // It sounds, at the file's own level, in every quarter second from its start to its stop.
     const size_t quarter = kRate / 4;
-    const size_t from = size_t(asked) + 4096;
+    const size_t from = size_t(startedBy) + 1024;
     for (size_t at = from; at + quarter <= stopped; at += quarter) {
         SCOPED_TRACE(testing::Message()
                      << "the quarter second from " << double(at) / kRate << " s");
@@ -173,7 +176,7 @@ TEST_F(SdlMixerMix, ALoopSoundsInEveryQuarterSecondUntilStoppedAndStartsAndStops
     EXPECT_LE(*std::max_element(stop.begin(), stop.end()), own * 1.01f)
         << "the loop stops with a click";
     // ... and it is gone within 100 ms of the stop.
-    for (size_t i = size_t(stopped) + kRate / 10; i < x.size(); ++i)
+    for (size_t i = size_t(stoppedBy) + kRate / 10; i < x.size(); ++i)
         ASSERT_EQ(x[i], 0.0f) << "at " << double(i) / kRate << " s";
 }
 
@@ -198,11 +201,13 @@ TEST_F(SdlMixerMix, TheSameSoundAskedForManyTimesInOneFramePlaysOnceAndEachReque
     }
     EXPECT_EQ(lines, 11u);
     EXPECT_EQ(joined, 10u);
-    // A loop of the same file is a sound of its own, and so is the next frame's request.
+    // A loop of the same file is a sound of its own, and so is the next frame's request (after
+    // the stretch of the mix read below).
+    mix.waitUntil(asked + uint64_t(0.3 * kRate));
     const engine::EffectId loop = mixer->playEffect("tone.wav", true, 1, 0, 1);
     EXPECT_EQ(mixer->voicesInUse(), 2);
     mixer->stopEffect(loop);
-    mix.waitUntil(asked + uint64_t(0.3 * kRate));
+    while (mixer->voicesInUse() > 1) SDL_Delay(1);  // its fade-out is done
     harness.step();
     mixer->playEffect("tone.wav", false, 1, 0, 1);
     EXPECT_EQ(mixer->voicesInUse(), 2);
