@@ -9,8 +9,9 @@
 #
 # Beside them: the desktop file, the icon, the AppStream metainfo, the manual page tinyvet(6)
 # (made from --help by help2man, when it is installed) and, in share/doc/tinyvet, the Debian
-# copyright file and the changelog. `cpack -G DEB` in the build folder makes the package from
-# exactly this install, with the program stripped. The program links our own code statically;
+# copyright file and the changelog (debian/). `cpack -G DEB` in the build folder makes a package
+# from exactly this install, with the program stripped; debian/ builds the distribution's own
+# source package (dpkg-buildpackage) from the same install rules. The program links our own code statically;
 # the one private file beside it is the module it loads by path, so nothing runs ldconfig.
 include(GNUInstallDirs)
 
@@ -61,30 +62,28 @@ endif()
 set(TINYVET_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
 add_custom_command(
   OUTPUT ${TINYVET_CHANGELOG}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/changelog
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/debian/changelog
           ${CMAKE_BINARY_DIR}/changelog
   COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/changelog
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog
   VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${TINYVET_CHANGELOG})
-install(FILES packaging/copyright ${TINYVET_CHANGELOG}
+install(FILES debian/copyright ${TINYVET_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tinyvet)
 
 # ---- the Debian package -----------------------------------------------------
 set(CPACK_PACKAGE_NAME tinyvet)
 set(CPACK_PACKAGE_VENDOR "Tiny Vet")
 set(CPACK_PACKAGE_CONTACT "Tiny Vet developers <tinyvet@tinyvet.games>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch game for young children: five sick animals to treat")
-# The long description under that summary, line by line (at most 80 characters each).
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tiny Vet is a game for young children played with the mouse or a touch
-screen. Five sick animals wait for the vet, one per level: a dog, a lion
-with bad teeth, a snake hatching from its egg, a pig and an owl with sore
-eyes. Each is treated with a panel of tools, one stage after the other,
-and a bell and a burst of stars reward every stage done.
-
-The game has no advertisements, needs no network and keeps no data. Its
-child lock (tinyvet --kiosk) keeps it fullscreen; a parent quits by
-holding Escape for three seconds.")
+# The summary and the long description are the binary package's in debian/control.
+file(READ ${CMAKE_SOURCE_DIR}/debian/control _tinyvet_control)
+if(NOT _tinyvet_control MATCHES "\nDescription: ([^\n]*)\n((( [^\n]*)\n)+)")
+  message(FATAL_ERROR "debian/control has no Description")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "(^|\n) \\.(\n|$)" "\\1\\2" _tinyvet_description "${CMAKE_MATCH_2}")
+string(REGEX REPLACE "(^|\n) " "\\1" _tinyvet_description "${_tinyvet_description}")
+string(STRIP "${_tinyvet_description}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tinyvet.games/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
