@@ -19,14 +19,29 @@ add_test(NAME Install.TheInstalledProgramPlaysLevelOne
                  -DPREFIX=${CMAKE_BINARY_DIR}/install-check
                  -P ${CMAKE_SOURCE_DIR}/cmake/InstallCheck.cmake)
 
-# The Debian package: built, checked with lintian, appstreamcli and desktop-file-validate, and
-# Level 1 played from its files unpacked into a scratch root.
+# The program's own option parser on a command line given to it, for the package check's
+# reading of the desktop file's Exec= lines (cmake/PackageFilesCheck.cmake).
+add_executable(options_probe options_probe.cpp)
+target_link_libraries(options_probe PRIVATE tinyvet_options)
+tinyvet_warnings(options_probe)
+
+# The Debian package: built, checked with lintian, appstreamcli and desktop-file-validate, the
+# files its desktop file and metainfo name found in it, and Level 1 played from its files
+# unpacked into a scratch root.
 add_test(NAME Package.LintianPassesAndThePackagedProgramPlaysLevelOne
          COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                  -DSCRATCH=${CMAKE_BINARY_DIR}/package-check -DCPACK=${CMAKE_CPACK_COMMAND}
+                 -DPROBE=$<TARGET_FILE:options_probe>
                  -P ${CMAKE_SOURCE_DIR}/cmake/PackageCheck.cmake)
 set_tests_properties(Package.LintianPassesAndThePackagedProgramPlaysLevelOne PROPERTIES
                      SKIP_REGULAR_EXPRESSION "SKIPPED:" TIMEOUT 600 LABELS package)
+# That file check itself: a typo in an Exec= option, a launchable or an icon the package does not
+# hold, and the like, each fail it.
+add_test(NAME Package.FileCheckRefusesAnUnknownOptionOrAMissingFile
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                 -DSCRATCH=${CMAKE_BINARY_DIR}/package-files-check
+                 -DPROBE=$<TARGET_FILE:options_probe>
+                 -P ${CMAKE_SOURCE_DIR}/cmake/PackageFilesCheckTest.cmake)
 
 # Nothing written between runs: home, XDG folders and the working folder stay empty.
 add_test(NAME Program.WritesNoFileUnlessAsked
