@@ -10,6 +10,7 @@
 # reading the source package too:
 #   cmake -DCHANGES=<tinyvet_V_ARCH.changes> -DSCRATCH=<scratch> -DPROBE=<options_probe> -P cmake/PackageCheck.cmake
 # A tool that is missing skips the test with a line saying which and how to get it.
+cmake_minimum_required(VERSION 3.25)
 foreach(tool dpkg-deb lintian appstreamcli desktop-file-validate)
   find_program(_found ${tool})
   if(NOT _found)

@@ -7,6 +7,7 @@
 #   - every file a metainfo names (its launchable desktop file, its binary, its icons) is there.
 #   cmake -DROOT=<unpacked package> -DPROBE=<options_probe> -P cmake/PackageFilesCheck.cmake
 # Included by cmake/PackageCheck.cmake with the same two variables set.
+cmake_policy(VERSION 3.25)
 foreach(_var ROOT PROBE)
   if(NOT DEFINED ${_var})
     message(FATAL_ERROR "PackageFilesCheck.cmake needs -D${_var}=...")

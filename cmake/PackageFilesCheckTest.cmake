@@ -2,6 +2,7 @@
 # the sources, once as shipped (it passes) and once for each slip in the table below (each must
 # fail, naming what is wrong).
 #   cmake -DSOURCE_DIR=<repo> -DSCRATCH=<scratch> -DPROBE=<options_probe> -P cmake/PackageFilesCheckTest.cmake
+cmake_minimum_required(VERSION 3.25)
 set(desktop usr/share/applications/tinyvet.desktop)
 set(metainfo usr/share/metainfo/tinyvet.metainfo.xml)
 
