@@ -37,8 +37,20 @@ add_custom_target(web_data DEPENDS ${TINYVET_WEB_DATA}/stamp)
 add_dependencies(web_data assets)
 add_dependencies(tinyvet web_data)
 
+# The first screen's files are named one by one, in the order of their names, so that every
+# build packs them alike (given their folder, the packager takes the order the disk lists them in).
+file(STRINGS ${TINYVET_WEB_FIRST_SCREEN} _tinyvet_first_names REGEX "^[^#]")
+list(SORT _tinyvet_first_names)
+set(_tinyvet_first_preloads "")
+foreach(_name IN LISTS _tinyvet_first_names)
+  string(STRIP "${_name}" _name)
+  if(_name)
+    list(APPEND _tinyvet_first_preloads "--preload-file=${TINYVET_WEB_DATA}/first/${_name}@/assets/${_name}")
+  endif()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TINYVET_WEB_FIRST_SCREEN})
 target_link_options(tinyvet PRIVATE
-  "--preload-file=${TINYVET_WEB_DATA}/first@/assets"
+  ${_tinyvet_first_preloads}
   "--shell-file=${CMAKE_SOURCE_DIR}/app/web/shell.html"
   "--js-library=${CMAKE_SOURCE_DIR}/app/web/page.js"
   "-sALLOW_MEMORY_GROWTH=1"

@@ -23,6 +23,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import uuid
 from pathlib import Path
 
 FIRST = "first"
@@ -81,11 +82,29 @@ def split(assets, first_names, work):
     return counts
 
 
+PACKAGE_UUID = re.compile(r'("package_uuid": ?")[0-9a-f-]{36}(")')
+
+
+def steady_uuid(loader, data):
+    """The packager names a package by a random UUID (read only by a preload cache the page does
+    not use); one made from the package's own bytes lets two builds give the same loader."""
+    name = uuid.UUID(hex=hashlib.sha256(data.read_bytes()).hexdigest()[:32], version=4)
+    text, count = PACKAGE_UUID.subn(rf"\g<1>{name}\g<2>", loader.read_text())
+    if count != 1:
+        fail(f"{loader.name}: {count} package names where one was expected")
+    loader.write_text(text)
+
+
 def package(packager, folder, mount, out, name):
-    """A package the page loads after it started: OUT/NAME.data and its loader OUT/NAME.js."""
-    subprocess.run([sys.executable, packager, f"{name}.data",
-                    "--preload", f"{folder}@{mount}", f"--js-output={name}.js",
-                    "--no-node"], check=True, cwd=out)
+    """A package the page loads after it started: OUT/NAME.data and its loader OUT/NAME.js. The
+    files are named one by one, in the order of their names: given the folder, the packager would
+    take them in the order the file system lists them, which differs from one disk to another."""
+    files = []
+    for path in sorted(p for p in folder.rglob("*") if p.is_file()):
+        files.append(f"{path}@{mount}/{path.relative_to(folder).as_posix()}")
+    subprocess.run([sys.executable, packager, f"{name}.data", "--preload", *files,
+                    f"--js-output={name}.js", "--no-node"], check=True, cwd=out)
+    steady_uuid(out / f"{name}.js", out / f"{name}.data")
 
 
 def data(args):
@@ -141,6 +160,7 @@ def version_of(page, html):
 
 def offline(args):
     page = Path(args.page)
+    steady_uuid(page / "tinyvet.js", page / "tinyvet.data")  # the link's own package
     render_icons(args.icon_svg, page)
     (page / "manifest.webmanifest").write_text(json.dumps(manifest(), indent=2) + "\n")
     html_path = page / "tinyvet.html"
