@@ -57,6 +57,13 @@ ROWS = [
     ("(cd build/default && cpack -G DEB)",
      dict(kind="run", stdout=r"(?s).*package: .*/build/default/tinyvet_[0-9.]+_amd64\.deb "
                              r"generated\.\n")),
+    ("apt-get build-dep ./",
+     dict(kind="skip", why="installs packages as root; ./play and ./run-tests install the same")),
+    ("dpkg-buildpackage -us -uc",
+     dict(kind="skip", why="a whole package build, written beside the checkout; ./run-tests "
+                           "builds it in build/source-package with tools/source-package.sh")),
+    ("tools/source-package.sh",
+     dict(kind="skip", why="two whole package builds and the autopkgtest; ./run-tests runs it")),
     ('cmake --preset default && cmake --build --preset default -j"$(nproc)" && '
      'ctest --preset default', dict(kind="skip", why="the build and the suite this test is in")),
     ('cmake --preset sanitize && cmake --build --preset sanitize -j"$(nproc)" && '

@@ -30,6 +30,9 @@ TINYVET_PACKAGES=(
   clang libclang-rt-14-dev
   # the manual page, and the package's checks (lintian, AppStream, the desktop file)
   help2man lintian appstream desktop-file-utils
+  # the Debian source package (debian/): its build, its tests against the installed game, and
+  # diffoscope to show where two builds differ (tools/source-package.sh)
+  debhelper autopkgtest diffoscope-minimal
 )
 
 tinyvet_missing_packages() {
