@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "engine/director.hpp"
+#include "engine/scene.hpp"
 #include "engine/sdl/offscreen_canvas.hpp"
+#include "engine/sdl/scene_renderer.hpp"
+#include "engine/sdl/texture_cache.hpp"
+#include "engine/sprite.hpp"
 #include "game/autoplay.hpp"
 #include "support/harness.hpp"
 #include "support/launch.hpp"
@@ -77,6 +81,61 @@ TEST(CpuDrawing, EveryStageDrawnThroughTheReferenceAloneHasTheSamePixels) {
     game::Autoplay::setScreenshotHook(nullptr);
     EXPECT_TRUE(play.finished()) << play.waitingFor();
     EXPECT_GT(stages, 10);
+}
+
+// Opaque backgrounds drawn stretched (the level's art on a narrow frame is squeezed across) are
+// stretched once and copied: the pixels of SDL's own scaled copy, on a frame of each layout a
+// window or a canvas has, with the pictures as made and held at the size they show.
+TEST(CpuDrawing, AStretchedOpaquePictureHasThePixelsOfSdlsScaledCopy) {
+    struct Case {
+        Uint32 format;
+        bool linear;
+    };
+    for (const Case& c : {Case{SDL_PIXELFORMAT_RGB888, false}, Case{SDL_PIXELFORMAT_ARGB8888, true},
+                          Case{SDL_PIXELFORMAT_ARGB8888, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << SDL_GetPixelFormatName(c.format) << ", linear " << c.linear);
+        test::Harness harness({540, 960});
+        auto scene = engine::Scene::create();
+        engine::Layer* layer = scene->addChild(std::make_unique<engine::Layer>());
+        // The first fills the frame exactly (540 x 960 of a 768 x 1024 picture, 1.0 tall).
+        const float scales[][2] = {
+            {0.75f, 1.0f}, {0.75f, 1.0f}, {0.5f, 0.62f}, {1.3f, 0.9f}, {0.33f, 0.33f}};
+        const char* const pictures[] = {"L1_bg.png", "L1_bg.png", "L2_bg.png", "L1_bg.png",
+                                        "L2_bg.png"};
+        for (int i = 0; i < 5; ++i) {
+            auto* sprite = layer->addChild(engine::Sprite::create(pictures[i]), i);
+            sprite->setAnchorPoint({0, 0});
+            sprite->setPosition(
+                i == 0 ? engine::Vec2{0, 0}
+                       : engine::Vec2{10.3f + 40.0f * float(i), 7.6f + 30.0f * float(i)});
+            sprite->setScaleX(scales[i][0]);
+            sprite->setScaleY(scales[i][1]);
+        }
+        harness.run(std::move(scene));
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, c.format);
+        engine::sdl::setReferenceOnly(false);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        {
+            engine::sdl::TextureCache textures(renderer, 1, c.linear);
+            ASSERT_TRUE(textures.isOpaque(textures.get("L1_bg.png")));
+            engine::sdl::SceneRenderer drawing(renderer, textures);
+            drawing.setOutputSurface(surface);
+            drawing.setRedrawWhole(true);
+            drawing.drawFrame();
+            const std::vector<Uint32> fast = pixelsOf(surface);
+            engine::sdl::setReferenceOnly(true);
+            drawing.drawFrame();
+            engine::sdl::setReferenceOnly(false);
+            const std::vector<Uint32> reference = pixelsOf(surface);
+            size_t differing = 0;
+            for (size_t i = 0; i < fast.size(); ++i)
+                differing += ((fast[i] ^ reference[i]) & 0xffffff) != 0;
+            EXPECT_EQ(differing, 0u);
+        }
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
 }
 
 }  // namespace

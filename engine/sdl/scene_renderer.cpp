@@ -492,10 +492,12 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
         int tw = 0, th = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
         SDL_Color c;
-        const bool filled = fast && upright && textures_.uniformColour(texture, c);
+        const bool filled = fast && upright && textures_.uniformColour(texture, c) &&
+                            ((c.a == 255 && alpha == 255) || alpha == 255 || cpu_.blendsInPlace());
         const bool copied = angle == 0 && !mirrored && int(dst.w) == tw && int(dst.h) == th;
+        const bool stretched = stretchable(texture, dst, opaque, angle, mirrored, alpha);
         return note(std::min(minX, dst.x), std::min(minY, dst.y), std::max(maxX, dst.x + dst.w),
-                    std::max(maxY, dst.y + dst.h), key, !filled && !copied);
+                    std::max(maxY, dst.y + dst.h), key, !filled && !copied && !stretched);
     }
     // A picture of one colour (a dimmer behind a popup) drawn upright is that colour filled in:
     // the same pixels, without reading a texture for each of them. On the software renderer a
@@ -518,12 +520,27 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
                        alpha == 255 && textures_.opaqueCore(texture, core) &&
                        cpu_.copyAroundCore(texture, dst, core))
         return;
+    if (stretchable(texture, dst, opaque, angle, mirrored, alpha)) {
+        if (textures_.texturesDropped() != stretchedFor_) {
+            cpu_.forgetStretched();
+            stretchedFor_ = textures_.texturesDropped();
+        }
+        if (cpu_.copyStretched(texture, dst, roundRect(clip_))) return;
+    }
     const SDL_BlendMode blend =
         opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     SDL_SetTextureBlendMode(texture, blend);
     noteDrawn(texture, blend);
     SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, double(angle), nullptr,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+// An opaque picture copied scaled onto the frame of the software renderer goes through a copy
+// stretched once (CpuDrawing::copyStretched).
+bool SceneRenderer::stretchable(SDL_Texture* texture, const SDL_FRect& dst, bool opaque,
+                                float angle, bool mirrored, int alpha) const {
+    return software_ && gridDepth_ == 0 && !referenceOnly() && opaque && angle == 0 && !mirrored &&
+           alpha == 255 && cpu_.canCopyStretched(texture, dst, roundRect(clip_));
 }
 
 // Particles live in the emitter's parent space; each is a square of its size, centred on it.

@@ -19,6 +19,71 @@ SDL_Rect copiedRect(const SDL_FRect& r) {
 
 CpuDrawing::~CpuDrawing() {
     if (strip_) SDL_DestroyTexture(strip_);
+    forgetStretched();
+}
+
+void CpuDrawing::forgetStretched() {
+    for (const Stretched& s : stretched_) SDL_DestroyTexture(s.to);
+    stretched_.clear();
+}
+
+// SDL puts a copy on the whole pixels its rectangle's corner and size are cut down to.
+bool CpuDrawing::canCopyStretched(SDL_Texture* texture, const SDL_FRect& dst,
+                                  const SDL_Rect& frameClip) const {
+    SDL_Surface* out = softwareOutput();
+    if (!out) return false;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const int w = int(dst.w), h = int(dst.h);
+    if (w <= 0 || h <= 0 || (w == tw && h == th)) return false;
+    const int x0 = int(std::floor(dst.x)), y0 = int(std::floor(dst.y));
+    const int x1 = int(std::ceil(dst.x + dst.w)), y1 = int(std::ceil(dst.y + dst.h));
+    return x0 >= std::max(0, frameClip.x) && y0 >= std::max(0, frameClip.y) &&
+           x1 <= std::min(out->w, frameClip.x + frameClip.w) &&
+           y1 <= std::min(out->h, frameClip.y + frameClip.h);
+}
+
+bool CpuDrawing::copyStretched(SDL_Texture* texture, const SDL_FRect& dst,
+                               const SDL_Rect& frameClip) {
+    if (!canCopyStretched(texture, dst, frameClip)) return false;
+    const int w = int(dst.w), h = int(dst.h);
+    Stretched* found = nullptr;
+    for (Stretched& s : stretched_)
+        if (s.from == texture && s.w == w && s.h == h) found = &s;
+    if (!found) {
+        if (stretched_.size() >= kMostStretched) {
+            auto oldest =
+                std::min_element(stretched_.begin(), stretched_.end(),
+                                 [](const auto& a, const auto& b) { return a.used < b.used; });
+            SDL_DestroyTexture(oldest->to);
+            stretched_.erase(oldest);
+        }
+        SDL_Texture* to = SDL_CreateTexture(renderer_, softwareOutput()->format->format,
+                                            SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!to) return false;
+        // Stretched as SDL would stretch it into the frame: the same copy, at the same size.
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(renderer_, &clip);
+        const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+        SDL_SetRenderTarget(renderer_, to);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureAlphaMod(texture, 255);
+        const SDL_FRect all{0, 0, dst.w, dst.h};
+        const bool drawn = SDL_RenderCopyF(renderer_, texture, nullptr, &all) == 0;
+        SDL_SetRenderTarget(renderer_, previous);
+        SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+        if (!drawn) {
+            SDL_DestroyTexture(to);
+            return false;
+        }
+        SDL_SetTextureBlendMode(to, SDL_BLENDMODE_NONE);
+        stretched_.push_back({texture, to, w, h, 0});
+        found = &stretched_.back();
+    }
+    found->used = ++stretchUses_;
+    return SDL_RenderCopyF(renderer_, found->to, nullptr, &dst) == 0;
 }
 
 // The pixels the software renderer draws into while no offscreen target is set: the window's

@@ -19,6 +19,10 @@
 //                           the colour's alpha
 //   copyAroundCore        a picture with an opaque middle at its own size,    a blended copy
 //                         upright, full opacity, on whole pixels, in the frame
+//   copyStretched         an opaque picture drawn scaled, upright, at full    a scaled copy
+//                         opacity, wholly inside the frame: stretched once by
+//                         SDL at that size, then copied (a kept frame can
+//                         then draw any part of it again)
 //   warpIntoFrame         a wave over a fully opaque grid, in a 32-bit RGB    a textured mesh
 //                         frame: warpMesh for opaque cells, warpMeshOver else
 //   warpThroughPicture    any other wave: warpMesh into a picture then        a textured mesh
@@ -162,6 +166,21 @@ class CpuDrawing {
     // is the picture's own size on whole pixels.
     bool copyAroundCore(SDL_Texture* texture, const SDL_FRect& dst, const SDL_Rect& core);
 
+    // Needs: an opaque picture, drawn without blending, upright and not mirrored, scaled, onto
+    // the frame itself, with `dst` wholly inside `frameClip` (the frame's own clip, so SDL's
+    // scaled copy would not be cut). SDL stretches it once into a picture of the frame's pixel
+    // format at that size, the way it would stretch it into the frame, and it is copied from
+    // there: the same pixels, and a part of it drawn again (under a clip) is those pixels too.
+    // The stretched pictures are kept while drawn (a few, by last use). False, having drawn
+    // nothing, if it cannot be done.
+    bool canCopyStretched(SDL_Texture* texture, const SDL_FRect& dst,
+                          const SDL_Rect& frameClip) const;
+    bool copyStretched(SDL_Texture* texture, const SDL_FRect& dst, const SDL_Rect& frameClip);
+    // Forgets the stretched pictures (their textures may be gone).
+    void forgetStretched();
+    // Whether a colour can be blended straight into the frame (fillSeeThrough's first way).
+    bool blendsInPlace() const { return blendableOutput() != nullptr; }
+
     // Reads the w x h picture a wave grid's children were drawn into (a render target) back to
     // the CPU and notes which of the mesh's cells show nothing, only opaque pixels, or both. The
     // renderer's target is put back and its clip set to `clip`. False if it cannot be read.
@@ -196,6 +215,17 @@ class CpuDrawing {
     SDL_Texture* strip_ = nullptr;
     int stripW_ = 0, stripH_ = 0;
     SDL_Color stripColour_{};
+
+    // Pictures stretched by copyStretched: of which texture, at which size, last used when.
+    struct Stretched {
+        SDL_Texture* from = nullptr;
+        SDL_Texture* to = nullptr;
+        int w = 0, h = 0;
+        uint64_t used = 0;
+    };
+    static constexpr size_t kMostStretched = 6;
+    std::vector<Stretched> stretched_;
+    uint64_t stretchUses_ = 0;
 
     // The wave grid's children, read back, and which tiles of them are clear.
     std::vector<Uint32> drawnPixels_;
