@@ -455,6 +455,9 @@ void placeSnake(game::LevelScreen3& level, bool wave) {
 void drawWaveCase(benchmark::State& state, int w, int h, bool wave) {
     WaveFrame& f = waveFrame(w, h);
     placeSnake(*f.level, wave);
+    // Whole frames both ways: the wave's cost against everything else a frame draws (kept
+    // frames would draw nothing here, no time passing between them).
+    f.frame->scene->setRedrawWhole(true);
     f.frame->scene->drawFrame();
     timeOurFrames(state, *f.frame->scene, f.frame->renderer);
 }

@@ -319,6 +319,32 @@ TEST(FastPathsMesh, APictureLaidOverTheFrameThroughItsMeshBlendsAsSdlsBlit) {
     SDL_FreeSurface(picture);
 }
 
+// The wave moves its picture by fractions of a pixel: a sharp edge moved so is mixed across the
+// pixel it now falls in (as the still picture's own soft edges are), not stepped to the nearest.
+TEST(FastPathsMesh, AnEdgeMovedByPartOfAPixelIsMixedNotStepped) {
+    // Four black columns then four white ones, eight rows.
+    std::vector<uint32_t> source(64);
+    for (int i = 0; i < 64; ++i) source[size_t(i)] = i % 8 < 4 ? 0xff000000u : 0xffffffffu;
+    struct Case {
+        float dx;
+        uint32_t atEdge;  // the pixel the edge now falls in (column 4)
+    };
+    const Case cases[] = {
+        {0, 0xffffffffu}, {0.25f, 0xffbfbfbfu}, {0.5f, 0xff7f7f7fu}, {0.75f, 0xff3f3f3fu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "moved right by " << c.dx);
+        std::vector<uint32_t> out(64, 0);
+        const engine::sdl::MeshVertex mesh[] = {
+            {c.dx, 0, 0, 0}, {8 + c.dx, 0, 8, 0}, {c.dx, 8, 0, 8}, {8 + c.dx, 8, 8, 8}};
+        const int triangles[] = {0, 1, 3, 0, 3, 2};
+        engine::sdl::warpMesh({source.data(), 8, 8, 8}, {out.data(), 8, 8, 8}, mesh, 4, triangles,
+                              6);
+        EXPECT_EQ(out[8 * 3 + 4], c.atEdge);
+        EXPECT_EQ(out[8 * 3 + 2], 0xff000000u);  // left of the edge, still black
+        EXPECT_EQ(out[8 * 3 + 6], 0xffffffffu);  // right of it, still white
+    }
+}
+
 // ---- what the texture cache found in a texture ------------------------------------------------
 
 // The cache remembers what it found in each texture's pixels (opaque, one colour, an opaque

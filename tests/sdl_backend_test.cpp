@@ -1399,18 +1399,24 @@ TEST(MeshWarp, LaidOverAFrameItBlendsAsSdlDoes) {
     SDL_FreeSurface(picture);
 }
 
-TEST(MeshWarp, ACellCoversItsPixelsWithoutGapsAndStretchesItsSource) {
-    // A 4 x 4 source stretched over 8 x 8: every destination pixel written, each source pixel
-    // twice in each direction.
+TEST(MeshWarp, ACellCoversItsPixelsWithoutGapsAndStretchesItsSourceSmoothly) {
+    // A 4 x 4 source whose blue rises by 60 a column and green by 60 a row, stretched over 8 x 8:
+    // every destination pixel written, the ramps kept, each pixel the mix of the source pixels
+    // around the point it maps to (so 15 at the first step from an edge, 30 a step after that).
     std::vector<uint32_t> source(16);
-    for (int i = 0; i < 16; ++i) source[size_t(i)] = uint32_t(i);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            source[size_t(y * 4 + x)] = 0xff000000u | uint32_t(60 * y) << 8 | uint32_t(60 * x);
     std::vector<uint32_t> out(64, 0xdeadbeef);
     const engine::sdl::MeshVertex mesh[] = {{0, 0, 0, 0}, {8, 0, 4, 0}, {0, 8, 0, 4}, {8, 8, 4, 4}};
     const int triangles[] = {0, 1, 3, 0, 3, 2, 7, 8, 9};  // the last one names no vertex: skipped
     engine::sdl::warpMesh({source.data(), 4, 4, 4}, {out.data(), 8, 8, 8}, mesh, 4, triangles, 9);
+    const auto ramp = [](int at) { return std::clamp(30 * at - 15, 0, 180); };
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(out[size_t(y * 8 + x)], uint32_t((y / 2) * 4 + x / 2)) << x << "," << y;
+            EXPECT_EQ(out[size_t(y * 8 + x)],
+                      0xff000000u | uint32_t(ramp(y)) << 8 | uint32_t(ramp(x)))
+                << x << "," << y;
 }
 
 // The dimmer behind a popup is blended straight into the frame: every pixel must come out as SDL's

@@ -11,8 +11,49 @@
 namespace engine::sdl {
 namespace {
 
-// A span of a triangle: n destination pixels from `out`, whose source positions start at (u, v)
-// and step by (du, dv), in 16.16 fixed point, all inside the source.
+// Each destination pixel is the mean of the four source pixels around the point its centre maps
+// to, each weighed by how near that point lies (in 64ths of a pixel; across first, then down,
+// each channel rounded down): a picture moved by a fraction of a pixel keeps its soft edges
+// instead of stepping.
+constexpr int kWeightBits = 6;
+constexpr int kWeightShift = 16 - kWeightBits;  // 16.16 fixed point to 64ths
+constexpr uint32_t kWeightOne = 1u << kWeightBits, kWeightMask = kWeightOne - 1;
+
+// Two pixels mixed channel by channel, b weighing f / 64: red and blue side by side in one
+// product, alpha and green in another.
+uint32_t mixPixels(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = kWeightOne - f;
+    const uint32_t rb = (((a & 0xff00ff) * g + (b & 0xff00ff) * f) >> kWeightBits) & 0xff00ff;
+    const uint32_t ag =
+        ((((a >> 8) & 0xff00ff) * g + ((b >> 8) & 0xff00ff) * f) >> kWeightBits) & 0xff00ff;
+    return rb | ag << 8;
+}
+
+// The source at (u, v), the corner of the four pixels mixed (16.16 fixed point, the pixel
+// centres at whole numbers), held inside the source.
+uint32_t sampleClamped(const PixelBuffer& src, int32_t u, int32_t v) {
+    const int32_t cu = std::clamp(u, 0, int32_t(src.w - 1) << 16);
+    const int32_t cv = std::clamp(v, 0, int32_t(src.h - 1) << 16);
+    const int x0 = cu >> 16, y0 = cv >> 16;
+    const int x1 = std::min(x0 + 1, src.w - 1), y1 = std::min(y0 + 1, src.h - 1);
+    const uint32_t fx = uint32_t(cu >> kWeightShift) & kWeightMask;
+    const uint32_t fy = uint32_t(cv >> kWeightShift) & kWeightMask;
+    const uint32_t* top = src.pixels + size_t(y0) * size_t(src.pitch);
+    const uint32_t* bottom = src.pixels + size_t(y1) * size_t(src.pitch);
+    return mixPixels(mixPixels(top[x0], top[x1], fx), mixPixels(bottom[x0], bottom[x1], fx), fy);
+}
+
+// The same where the four pixels are surely inside the source.
+uint32_t sampleInside(const uint32_t* pixels, int pitch, int32_t u, int32_t v) {
+    const uint32_t* at = pixels + (v >> 16) * pitch + (u >> 16);
+    const uint32_t fx = uint32_t(u >> kWeightShift) & kWeightMask;
+    const uint32_t fy = uint32_t(v >> kWeightShift) & kWeightMask;
+    return mixPixels(mixPixels(at[0], at[1], fx), mixPixels(at[pitch], at[pitch + 1], fx), fy);
+}
+
+// A span of a triangle: n destination pixels from `out`, whose source corners (see
+// sampleInside) start at (u, v) and step by (du, dv), in 16.16 fixed point, all with their four
+// pixels inside the source.
 struct Span {
     const uint32_t* pixels;
     int pitch;
@@ -22,13 +63,14 @@ struct Span {
     const ClearTiles* tiles;  // may be null
 };
 
-// Whether every source position on the straight line from (u0, v0) to (u1, v1) (16.16 fixed
-// point, inside the source) lies in a clear tile.
+// Whether the four source pixels of every corner on the straight line from (u0, v0) to (u1, v1)
+// (16.16 fixed point, each with its four pixels inside the source) lie in clear tiles.
 bool clearAlong(const ClearTiles* tiles, int32_t u0, int32_t v0, int32_t u1, int32_t v1) {
     if (!tiles || !tiles->clear) return false;
     constexpr int kShift = 16 + kClearTileShift;
-    const int tx0 = std::min(u0, u1) >> kShift, tx1 = std::max(u0, u1) >> kShift;
-    const int ty0 = std::min(v0, v1) >> kShift, ty1 = std::max(v0, v1) >> kShift;
+    constexpr int32_t kNext = 1 << 16;  // the pixels right of and below a corner
+    const int tx0 = std::min(u0, u1) >> kShift, tx1 = (std::max(u0, u1) + kNext) >> kShift;
+    const int ty0 = std::min(v0, v1) >> kShift, ty1 = (std::max(v0, v1) + kNext) >> kShift;
     for (int ty = ty0; ty <= ty1; ++ty)
         for (int tx = tx0; tx <= tx1; ++tx)
             if (!tiles->clear[size_t(ty) * size_t(tiles->columns) + size_t(tx)]) return false;
@@ -60,15 +102,79 @@ __attribute__((target("avx2"))) __m256i lanesIn(int left) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
 }
 
-// The source pixels of the next eight positions (zero in lanes outside the span).
+// Byte pairs multiplied by their weights and summed, back to a channel's range.
+__attribute__((target("avx2"))) __m256i across(__m256i pairs, __m256i w) {
+    return _mm256_srli_epi16(_mm256_maddubs_epi16(pairs, w), kWeightBits);
+}
+
+// Eight corners' four pixels mixed as sampleInside does, channel by channel: the two pixels'
+// bytes side by side, each pair multiplied by its weights and summed in one step, across and
+// then down. `wx` and `wy` hold for each pixel (g, f) = (64 - f, f) as bytes, twice over.
+__attribute__((target("avx2"))) __m256i mixFour(__m256i p00, __m256i p10, __m256i p01, __m256i p11,
+                                                __m256i wx, __m256i wy) {
+    const __m256i xLo = _mm256_unpacklo_epi32(wx, wx), xHi = _mm256_unpackhi_epi32(wx, wx);
+    const __m256i yLo = _mm256_unpacklo_epi32(wy, wy), yHi = _mm256_unpackhi_epi32(wy, wy);
+    const __m256i topLo = across(_mm256_unpacklo_epi8(p00, p10), xLo);
+    const __m256i topHi = across(_mm256_unpackhi_epi8(p00, p10), xHi);
+    const __m256i bottomLo = across(_mm256_unpacklo_epi8(p01, p11), xLo);
+    const __m256i bottomHi = across(_mm256_unpackhi_epi8(p01, p11), xHi);
+    // Each channel's top and bottom values side by side as bytes, mixed the same way.
+    const __m256i lo = across(_mm256_or_si256(topLo, _mm256_slli_epi16(bottomLo, 8)), yLo);
+    const __m256i hi = across(_mm256_or_si256(topHi, _mm256_slli_epi16(bottomHi, 8)), yHi);
+    return _mm256_packus_epi16(lo, hi);
+}
+// Each lane's weight f (0 to 63) as the byte pairs (64 - f, f) that mixEight takes.
+__attribute__((target("avx2"))) __m256i pairWeights(__m256i f) {
+    const __m256i pair = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(int(kWeightOne)), f),
+                                         _mm256_slli_epi32(f, 8));
+    return _mm256_or_si256(pair, _mm256_slli_epi32(pair, 16));
+}
+
+// The mixed source pixels of the next eight corners (zero in lanes outside the span).
 __attribute__((target("avx2"))) __m256i gatherEight(const Span& s, EightPositions& p, __m256i in) {
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(p.v, 16), p.pitch),
                                         _mm256_srai_epi32(p.u, 16));
+    const __m256i mask = _mm256_set1_epi32(int(kWeightMask));
+    const __m256i wx = pairWeights(_mm256_and_si256(_mm256_srli_epi32(p.u, kWeightShift), mask));
+    const __m256i wy = pairWeights(_mm256_and_si256(_mm256_srli_epi32(p.v, kWeightShift), mask));
     p.u = _mm256_add_epi32(p.u, p.du);
     p.v = _mm256_add_epi32(p.v, p.dv);
     const auto* pixels = reinterpret_cast<const int*>(s.pixels);
-    if (_mm256_movemask_epi8(in) == -1) return _mm256_i32gather_epi32(pixels, at, 4);
-    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), pixels, at, in, 4);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i below = _mm256_add_epi32(at, p.pitch);
+    __m256i p00, p10, p01, p11;
+    // Where the wave barely stretches the picture the eight corners usually lie side by side on
+    // one row: their pixels are then read as they lie, without gathering them one by one.
+    const int first = _mm256_cvtsi256_si32(at);
+    const __m256i inRow =
+        _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    // (The lanes past the span are not read.)
+    const bool all = _mm256_movemask_epi8(in) == -1;
+    if (_mm256_testz_si256(_mm256_andnot_si256(_mm256_cmpeq_epi32(at, inRow), in), in)) {
+        const int* row = pixels + first;
+        if (all) {
+            p00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+            p10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 1));
+            p01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s.pitch));
+            p11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s.pitch + 1));
+        } else {
+            p00 = _mm256_maskload_epi32(row, in), p10 = _mm256_maskload_epi32(row + 1, in);
+            p01 = _mm256_maskload_epi32(row + s.pitch, in);
+            p11 = _mm256_maskload_epi32(row + s.pitch + 1, in);
+        }
+    } else if (all) {
+        p00 = _mm256_i32gather_epi32(pixels, at, 4);
+        p10 = _mm256_i32gather_epi32(pixels, _mm256_add_epi32(at, one), 4);
+        p01 = _mm256_i32gather_epi32(pixels, below, 4);
+        p11 = _mm256_i32gather_epi32(pixels, _mm256_add_epi32(below, one), 4);
+    } else {
+        const __m256i zero = _mm256_setzero_si256();
+        p00 = _mm256_mask_i32gather_epi32(zero, pixels, at, in, 4);
+        p10 = _mm256_mask_i32gather_epi32(zero, pixels, _mm256_add_epi32(at, one), in, 4);
+        p01 = _mm256_mask_i32gather_epi32(zero, pixels, below, in, 4);
+        p11 = _mm256_mask_i32gather_epi32(zero, pixels, _mm256_add_epi32(below, one), in, 4);
+    }
+    return mixFour(p00, p10, p01, p11, wx, wy);
 }
 // Two pixels' worth of each 128-bit half, a channel to each 16-bit lane: s * m / 256 + d * (255 -
 // a) / 256, where m is a for the colours and 255 for the alpha.
@@ -224,12 +330,19 @@ void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, 
     if (x0 > x1) return;
     constexpr float kFixed = 65536.0f;
     const int32_t stepU = int32_t(t.dudx * kFixed), stepV = int32_t(t.dvdx * kFixed);
-    const int32_t maxU = int32_t(src.w - 1) << 16, maxV = int32_t(src.h - 1) << 16;
+    // The corner of the four source pixels a destination pixel mixes: half a pixel up and left
+    // of where its centre maps to, and half a weight step on, so the weights are the nearest
+    // 128ths (a picture left where it is keeps its own pixels, whatever the float sums round).
     const float xc = float(x0) + 0.5f;
-    int32_t u = int32_t((a.u + t.dudx * (xc - a.x) + t.dudy * (yc - a.y)) * kFixed);
-    int32_t v = int32_t((a.v + t.dvdx * (xc - a.x) + t.dvdy * (yc - a.y)) * kFixed);
+    constexpr int32_t kHalfStep = 1 << (kWeightShift - 1);
+    int32_t u =
+        int32_t((a.u + t.dudx * (xc - a.x) + t.dudy * (yc - a.y) - 0.5f) * kFixed) + kHalfStep;
+    int32_t v =
+        int32_t((a.v + t.dvdx * (xc - a.x) + t.dvdy * (yc - a.y) - 0.5f) * kFixed) + kHalfStep;
+    // The last corners whose four pixels are all inside the source.
+    const int32_t maxU = (int32_t(src.w - 1) << 16) - 1, maxV = (int32_t(src.h - 1) << 16) - 1;
     uint32_t* out = dst.pixels + size_t(y) * size_t(dst.pitch);
-    // Where the source position falls outside the source it is held at the edge. It moves in a
+    // Where the four pixels reach past the source it is held at its edge. The corner moves in a
     // straight line along the span, so that can only be at the span's ends: those pixels are
     // done one by one, and everything between in one go.
     auto outside = [&](int x) {
@@ -237,9 +350,7 @@ void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, 
         return pu < 0 || pu > maxU || pv < 0 || pv > maxV;
     };
     auto clamped = [&](int x) {
-        const int32_t cu = std::clamp(u + stepU * (x - x0), 0, maxU);
-        const int32_t cv = std::clamp(v + stepV * (x - x0), 0, maxV);
-        Put::put(out[x], src.pixels[size_t(cv >> 16) * size_t(src.pitch) + size_t(cu >> 16)]);
+        Put::put(out[x], sampleClamped(src, u + stepU * (x - x0), v + stepV * (x - x0)));
     };
     int first = x0, last = x1;
     for (; first <= last && outside(first); ++first) clamped(first);
@@ -252,8 +363,8 @@ void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, 
     const int pitch = src.pitch;
     // The next row's span reads and writes about the same columns one row down: asked for now,
     // they arrive while this row is done.
-    if (y + 1 < dst.h && (v >> 16) + 1 < src.h) {
-        const uint32_t* below = pixels + ((v >> 16) + 1) * pitch + (u >> 16);
+    if (y + 1 < dst.h && (v >> 16) + 2 < src.h) {
+        const uint32_t* below = pixels + ((v >> 16) + 2) * pitch + (u >> 16);
         uint32_t* next = out + dst.pitch + first;
         for (int k = 0; k <= last - first; k += 16) {
             __builtin_prefetch(below + std::min(k, src.w - 1 - (u >> 16)));
@@ -271,7 +382,7 @@ void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, 
     (void)wide;
 #endif
     for (; x <= last; ++x, u += stepU, v += stepV)
-        Put::put(out[x], pixels[(v >> 16) * pitch + (u >> 16)]);
+        Put::put(out[x], sampleInside(pixels, pitch, u, v));
 }
 
 template <class Put>
