@@ -93,10 +93,13 @@ void blendColourRow(uint32_t* pixels, int count, uint32_t rgb, unsigned alpha,
                     unsigned opacity = 255);
 
 // Copies a picture through a triangle mesh: each triangle is filled in the destination with the
-// source pixels its corners map to (nearest pixel, no blending, alpha copied as it is). A triangle
-// fills the pixels whose centres lie inside it or on its top or left edges, so each pixel of a
-// mesh without gaps is filled once. Destination pixels no triangle covers are left as they are.
-// Source positions outside the source are clamped to its edge.
+// source its corners map to, no blending, alpha copied as it is. Each pixel is the mix of the four
+// source pixels around the point its centre maps to, weighed in 64ths of a pixel across and then
+// down (each channel rounded down), so a picture moved or stretched by a fraction of a pixel
+// keeps soft edges; one left where it is keeps its own pixels. A triangle fills the pixels whose
+// centres lie inside it or on its top or left edges, so each pixel of a mesh without gaps is
+// filled once. Destination pixels no triangle covers are left as they are. Source positions
+// outside the source are clamped to its edge.
 void warpMesh(const PixelBuffer& source, const PixelBuffer& destination, const MeshVertex* vertices,
               int vertexCount, const int* indices, int indexCount);
 
