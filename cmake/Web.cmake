@@ -88,18 +88,23 @@ if(TINYVET_BUILD_TESTS)
   add_test(NAME browser.touch_menu_to_level1 COMMAND ${browser_test} touch)
   add_test(NAME browser.autoplay_level1 COMMAND ${browser_test} autoplay)
   set(browser_tests browser.touch_menu_to_level1 browser.autoplay_level1)
-  # The same cases in each engine (browser.ENGINE.CASE); an engine that cannot start on this
-  # machine, or a case that does not apply, exits 77 and shows as skipped with its reason.
+  # The same cases in each engine (browser.ENGINE.CASE), on a screen of pixel ratio 2 (a phone's;
+  # WebKit is started at it with GDK_SCALE) and, where the name ends in _ratio1, of ratio 1; an
+  # engine that cannot start on this machine, or a case that does not apply, exits 77 and shows
+  # as skipped with its reason.
   foreach(engine chromium firefox webkit)
-    set(cases level1_by_touch=level1 offline_start=offline home_screen=home-screen)
+    set(cases level1_by_touch=level1=2 offline_start=offline=2 home_screen=home-screen=2
+      touch_menu_to_level1_ratio1=touch=1)
     if(NOT engine STREQUAL "chromium")
-      list(APPEND cases touch_menu_to_level1=touch)
+      list(APPEND cases touch_menu_to_level1=touch=2)
     endif()
-    foreach(pair IN LISTS cases)
-      string(REPLACE "=" ";" pair "${pair}")
-      list(GET pair 0 name)
-      list(GET pair 1 case)
-      add_test(NAME browser.${engine}.${name} COMMAND ${browser_test} --engine ${engine} ${case})
+    foreach(triple IN LISTS cases)
+      string(REPLACE "=" ";" triple "${triple}")
+      list(GET triple 0 name)
+      list(GET triple 1 case)
+      list(GET triple 2 ratio)
+      add_test(NAME browser.${engine}.${name}
+        COMMAND ${browser_test} --engine ${engine} --ratio ${ratio} ${case})
       list(APPEND browser_tests browser.${engine}.${name})
     endforeach()
   endforeach()

@@ -16,6 +16,16 @@ message(STATUS "Web libraries: ${TINYVET_WEB_PREFIX}")
 list(PREPEND CMAKE_PREFIX_PATH "${TINYVET_WEB_PREFIX}")
 list(PREPEND CMAKE_FIND_ROOT_PATH "${TINYVET_WEB_PREFIX}")
 
+# A build folder made before the libraries were rebuilt (a new key) still has the old prefix's
+# package folders in its cache: they are looked up again in the current prefix.
+foreach(package SDL2 SDL2_image SDL2_mixer pugixml)
+  if(DEFINED CACHE{${package}_DIR})
+    string(FIND "${${package}_DIR}" "${TINYVET_WEB_PREFIX}/" at)
+    if(NOT at EQUAL 0)
+      unset(${package}_DIR CACHE)
+    endif()
+  endif()
+endforeach()
 find_package(SDL2 REQUIRED CONFIG)
 # SDL2_image's installed config asks for libpng even when it was built on its bundled stb_image
 # backend, which needs none: an empty target answers it.

@@ -13,7 +13,7 @@ endif()
 if(EMSCRIPTEN AND TINYVET_BUILD_TESTS)
   set(webapp_test ${TINYVET_BROWSER_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/webapp_test.py
     --page ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/browser-test)
-  foreach(case offline update screens first_download manifest quiet)
+  foreach(case offline update screens first_download early_tap manifest quiet)
     add_test(NAME browser.webapp_${case} COMMAND ${webapp_test} ${case})
     set_tests_properties(browser.webapp_${case} PROPERTIES LABELS browser TIMEOUT 600)
     foreach(engine firefox webkit)

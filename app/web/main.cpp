@@ -12,8 +12,11 @@
 //
 // The first frame needs only the first screen's files (tinyvet.data, preloaded). The page
 // fetches the later screens' pictures and the sounds after it, and the 2x picture set where the
-// screen shows the frame big enough for it; until the later screens are in, touches wait (they
-// are dropped), so no screen is built without its pictures.
+// screen shows the frame big enough for it. Until the later screens are in, touches are kept,
+// not played, so no screen is built without its pictures; the page shows a ring where the finger
+// came down meanwhile. Once the files are in, the kept touches are played one gesture a frame, in
+// the order they came, until one of them starts a screen change (a tap on play); what is left
+// then is dropped, as it was meant for the menu.
 //
 // The page (shell.html) turns its query into the arguments read here (page_options.hpp) and
 // keeps what the game reports in window.tinyvet (page.js).
@@ -23,6 +26,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +52,7 @@ void tinyvet_page_frame(double steps, double drawn, const char* screen, const ch
 void tinyvet_page_autoplay(const char* status);
 void tinyvet_page_failed(const char* what);
 void tinyvet_page_fetch_rest(int pictureScale);
+void tinyvet_page_touches_held(int touches);
 }
 
 namespace {
@@ -61,8 +66,13 @@ struct Page {
     game::Autoplay play;
     bool reported = false;
     bool askedForRest = false;
-    bool restArrived = false;  // the later screens' pictures and the sounds
+    bool restArrived = false;    // the later screens' pictures and the sounds
+    std::deque<SDL_Event> held;  // input kept until the later screens are in
+    int heldTouches = 0;         // the touches (finger or button downs) among them
 };
+
+// Far more than a child taps in the seconds the files take; beyond it new input is dropped.
+constexpr size_t kMostHeldEvents = 512;
 
 Page* page = nullptr;
 
@@ -93,12 +103,73 @@ int musicState() {
     return Mix_PausedMusic() ? 1 : 2;
 }
 
-void frame() {
-    if (!page->restArrived) {
-        // Nothing may lead to a screen whose pictures are still on their way.
-        SDL_FlushEvents(SDL_FINGERDOWN, SDL_MULTIGESTURE);
-        SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+bool isTouchDown(const SDL_Event& e) {
+    return e.type == SDL_FINGERDOWN ||
+           (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID);
+}
+
+bool isTouchUp(const SDL_Event& e) {
+    return e.type == SDL_FINGERUP ||
+           (e.type == SDL_MOUSEBUTTONUP && e.button.which != SDL_TOUCH_MOUSEID);
+}
+
+bool isMotion(const SDL_Event& e) {
+    return e.type == SDL_FINGERMOTION || e.type == SDL_MOUSEMOTION;
+}
+
+void tellHeld() {
+    int touches = 0;
+    for (const SDL_Event& e : page->held) touches += isTouchDown(e) ? 1 : 0;
+    if (touches != page->heldTouches) tinyvet_page_touches_held(touches);
+    page->heldTouches = touches;
+}
+
+// Takes the pointer and finger input out of SDL's queue into page->held, in its order. A move
+// that follows a move of the same finger or mouse replaces it: only where it got to matters.
+void holdInput() {
+    SDL_Event e;
+    bool dropped = false;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MULTIGESTURE) == 1) {
+        if (!page->held.empty() && isMotion(e) && page->held.back().type == e.type &&
+            (e.type == SDL_MOUSEMOTION
+                 ? page->held.back().motion.which == e.motion.which
+                 : page->held.back().tfinger.fingerId == e.tfinger.fingerId)) {
+            page->held.back() = e;
+        } else if (page->held.size() < kMostHeldEvents) {
+            page->held.push_back(e);
+        } else {
+            dropped = true;
+        }
     }
+    if (dropped) engine::log("page: too many touches while the files arrive; the newest dropped");
+    tellHeld();
+}
+
+// Once the later screens are in: the next kept gesture (down to its last finger up) goes back
+// into SDL's queue for this frame. When a kept tap has started a screen change, the rest goes.
+void playHeldInput() {
+    if (page->held.empty()) return;
+    if (engine::director().isFading()) {
+        engine::log("page: %d kept touches dropped, a screen change began", page->heldTouches);
+        page->held.clear();
+    } else {
+        int down = 0;
+        while (!page->held.empty()) {
+            SDL_Event e = page->held.front();
+            page->held.pop_front();
+            SDL_PushEvent(&e);
+            down += isTouchDown(e) ? 1 : isTouchUp(e) ? -1 : 0;
+            if (isTouchUp(e) && down <= 0) break;
+        }
+    }
+    tellHeld();
+}
+
+void frame() {
+    // Nothing may lead to a screen whose pictures are still on their way; what comes meanwhile
+    // is kept, and input that comes while the kept touches are played waits its turn after them.
+    if (!page->restArrived || !page->held.empty()) holdInput();
+    if (page->restArrived) playHeldInput();
     const double start = emscripten_get_now();
     const bool going = page->loop->frame(start / 1000.0);
     const double workMs = emscripten_get_now() - start;

@@ -4,6 +4,7 @@
 // - starting the sound at the first touch when the browser held it back,
 // - window.tinyvet, what the page reports about the running game (see shell.html),
 // - fetching the later screens' pictures, the sounds and the 2x set after the first frame,
+// - the ring shown where touches wait for them,
 // - the screen kept awake while a level plays.
 mergeInto(LibraryManager.library, {
   // SDL hands its new AudioContext to this helper, which would resume it at a touchstart or
@@ -141,6 +142,13 @@ mergeInto(LibraryManager.library, {
       setTimeout(function () { load(index); }, 3000);
     }
     load(0);
+  },
+
+  // The game keeps touches while the later screens' files arrive (main.cpp): a ring where the
+  // finger came down says something is coming; it goes when they are played.
+  tinyvet_page_touches_held: function (touches) {
+    window.tinyvet.heldTouches = touches;
+    window.tinyvet.showWaiting(touches > 0);
   },
 
   tinyvet_page_autoplay: function (status) {

@@ -2,10 +2,15 @@
 """The browser tests of the web page, in Chromium, Firefox and WebKit.
 
     browser_test.py --page build/web --native build/default/tinyvet --out DIR
-                    [--engine chromium|firefox|webkit] touch|level1|offline|home-screen|autoplay|measure
+                    [--engine chromium|firefox|webkit] [--ratio R]
+                    touch|level1|offline|home-screen|autoplay|measure
 
-touch        loads tinyvet.html on a phone-shaped screen (450 x 800, a device pixel ratio of 2
-             where the engine can emulate one) and plays the way a child does, by touch: the
+--ratio      the screen's device pixel ratio (default 2, a phone's): Chromium and Firefox emulate
+             it (DevTools, BiDi's browsingContext.setViewport), WebKit is started at it
+             (GDK_SCALE, a whole number).
+
+touch        loads tinyvet.html on a phone-shaped screen (450 x 800 at the run's pixel ratio)
+             and plays the way a child does, by touch: the
              main menu shows with its music held back, the first touch starts the sound, a drag
              neither scrolls nor zooms the page, play leads to the level select and the dog's
              picture to Level 1, whose music button turns the music off and on; Escape and
@@ -63,8 +68,8 @@ SESSIONS = os.path.join(HERE, "..", "sessions")
 
 FRAME = (600, 800)          # the page's device frame (its default)
 DESIGN_HEIGHT = 1024        # the game's design height (fixed-height policy)
-SCREEN = (450, 800, 2)      # the emulated phone: CSS width, height, device pixel ratio
-DESKTOP = (700, 500, 1)     # a landscape desktop window
+SCREEN = (450, 800)         # the emulated phone's viewport in CSS pixels (its ratio: --ratio)
+DESKTOP = (700, 500)        # a landscape desktop window (at the same ratio)
 ADDRESS_BAR = 56            # CSS pixels a phone's address bar takes when it shows
 
 # Design points a child touches (GL units, y up).
@@ -222,13 +227,17 @@ def wait_steps(browser, count, what=None):
     browser.wait_for(what or f"{count} steps", f"tinyvet.steps >= {start + count}")
 
 
-def phone(browser):
-    """The phone-shaped viewport, at a pixel ratio of 2 where the engine can emulate one."""
-    width, height, ratio = SCREEN
-    if "pixel ratio" not in browser.offers:
-        ratio = 1
+def phone(browser, ratio):
+    """The phone-shaped viewport at that pixel ratio (or the one the engine runs at)."""
+    width, height = SCREEN
+    ratio = browser.ratio_for(ratio)
     browser.set_viewport(width, height, ratio, mobile="mobile" in browser.offers)
     return ratio
+
+
+def backing_size(browser):
+    return browser.js("[document.getElementById('canvas').width,"
+                      " document.getElementById('canvas').height]")
 
 
 def first_sound(browser, failures, report):
@@ -248,7 +257,8 @@ def first_sound(browser, failures, report):
 def test_touch(browser, base, args, report):
     references = native_screenshots(args.native, args.out)
 
-    ratio = phone(browser)
+    ratio = phone(browser, args.ratio)
+    report.append(f"a {SCREEN[0]} x {SCREEN[1]} screen at a pixel ratio of {ratio:g}")
     # The desktop's frame, so the pictures compare (by default the page's frame is the screen).
     browser.navigate(base + f"/tinyvet.html?size={FRAME[0]}x{FRAME[1]}")
     first = browser.wait_for("the first frame", "tinyvet.firstFrameMs", timeout=90)
@@ -260,8 +270,8 @@ def test_touch(browser, base, args, report):
     if canvas != [0, 0, *viewport] or viewport[0] != SCREEN[0]:
         raise Failure(f"the canvas does not fill the {SCREEN[0]} px wide viewport {viewport}:"
                       f" {canvas}")
-    backing = browser.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
-    if backing != [viewport[0] * ratio, viewport[1] * ratio]:
+    backing = backing_size(browser)
+    if backing != [round(viewport[0] * ratio), round(viewport[1] * ratio)]:
         raise Failure(f"the canvas is not drawn at the device's pixel ratio {ratio}: {backing}")
     layout = Layout(canvas, viewport[0])
     failures = []
@@ -333,16 +343,16 @@ def test_touch(browser, base, args, report):
     browser.set_viewport(SCREEN[0], short, ratio, mobile="mobile" in browser.offers)
     try:
         browser.wait_for("the canvas to follow the viewport's height",
-                         f"document.getElementById('canvas').height === {short * ratio}"
+                         f"document.getElementById('canvas').height === {round(short * ratio)}"
                          f" && document.getElementById('canvas').getBoundingClientRect().height"
                          f" === window.innerHeight")
     except Failure as e:
         failures.append(f"the canvas did not follow a shorter viewport: {e}")
 
     # A desktop browser window turned landscape, played with the mouse.
-    browser.set_viewport(*DESKTOP)
+    browser.set_viewport(*DESKTOP, ratio)
     browser.wait_for("the canvas to follow the window",
-                     f"document.getElementById('canvas').width === {DESKTOP[0] * DESKTOP[2]}")
+                     f"document.getElementById('canvas').width === {round(DESKTOP[0] * ratio)}")
     layout = page_layout(browser)
     browser.click(layout.page_point(PLAY_BUTTON))
     wait_settled(browser, "level select")
@@ -437,7 +447,8 @@ def test_level1(browser, base, args, report):
     with open(os.path.join(SESSIONS, "level1.json")) as f:
         plan = json.load(f)
     references = native_screenshots(args.native, args.out)
-    phone(browser)
+    ratio = phone(browser, args.ratio)
+    report.append(f"a {SCREEN[0]} x {SCREEN[1]} screen at a pixel ratio of {ratio:g}")
     # The desktop's frame, so the pictures compare and the session's gestures land where they
     # were planned (by default the page's frame is the screen).
     browser.navigate(base + f"/tinyvet.html?size={FRAME[0]}x{FRAME[1]}")
@@ -594,10 +605,11 @@ CASES = {"touch": test_touch, "level1": test_level1, "offline": test_offline,
          "home-screen": test_home_screen, "autoplay": test_autoplay, "measure": measure}
 
 
-def start_engine(engine, out, sound):
-    """The engine's driver, with the private sound server when there is one."""
+def start_engine(engine, out, sound, ratio=1):
+    """The engine's driver, with the private sound server when there is one; an engine that
+    cannot emulate a pixel ratio is started at `ratio`."""
     environment = sound.environment if sound else None
-    browser = drivers.start(engine, out, environment=environment)
+    browser = drivers.start(engine, out, environment=environment, ratio=ratio)
     # Chromium and WebKit run an AudioContext with nowhere to play; Firefox needs a device.
     browser.audio_device = sound is not None or engine != "firefox"
     return browser
@@ -612,11 +624,17 @@ def main(cases=None):
     parser.add_argument("--native", required=True, help="the desktop program (for references)")
     parser.add_argument("--out", required=True, help="where screenshots and logs go")
     parser.add_argument("--engine", choices=drivers.ENGINES, default="chromium")
+    add_ratio_option(parser)
     parser.add_argument("test", choices=sorted(cases))
     args = parser.parse_args()
     # Chromium's results stay where they always were; the other engines get a folder each.
     folder = args.test if args.engine == "chromium" else os.path.join(args.engine, args.test)
     return run_case(args, cases[args.test], folder)
+
+
+def add_ratio_option(parser):
+    parser.add_argument("--ratio", type=float, default=2,
+                        help="the screen's device pixel ratio (default 2)")
 
 
 def run_case(args, case, folder):
@@ -639,7 +657,7 @@ def run_case(args, case, folder):
     browser = None
     report, failures, skipped, console = [], [], None, []
     try:
-        browser = start_engine(args.engine, args.out, sound)
+        browser = start_engine(args.engine, args.out, sound, args.ratio)
         report.append(f"{args.engine}: {os.path.basename(folder)}")
         failures = case(browser, base, args, report)
     except Unavailable as e:

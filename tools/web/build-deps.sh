@@ -9,7 +9,9 @@
 # shares them: ${TINYVET_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/tinyvet/web-deps}/<key>/prefix.
 # The key changes with this script, its patches and the emscripten version, so an edit here builds
 # anew. SDL_mixer gets one patch, sdl2-mixer-gapless-mp3.patch: its dr_mp3 decoder then cuts the
-# encoder delay and padding as the desktop's libmpg123 does, so looped MP3s have no gap.
+# encoder delay and padding as the desktop's libmpg123 does, so looped MP3s have no gap. SDL2 gets
+# sdl2-emscripten-hidpi.patch: its software framebuffer (a browser without WebGL) is made in the
+# canvas's device pixels, and CSS sizes times the pixel ratio are rounded, not cut.
 # A build runs in a scratch folder and is moved into place only when complete; a lock keeps two
 # builds of the same key from racing. Emscripten's own ports are not used: they download their
 # sources at build time. As root, the Debian source lists are enabled when missing.
@@ -29,7 +31,7 @@ emscripten_version=$(emcc -dumpversion 2>/dev/null) || {
   echo "build-deps: emcc is missing (Debian package emscripten)" >&2
   exit 1
 }
-patches=("$(dirname "$0")/sdl2-mixer-gapless-mp3.patch")
+patches=("$(dirname "$0")/sdl2-mixer-gapless-mp3.patch" "$(dirname "$0")/sdl2-emscripten-hidpi.patch")
 key="emscripten-$emscripten_version-$(cat "$0" "${patches[@]}" | sha256sum | cut -c1-12)"
 prefix="$cache/$key/prefix"
 if [ -e "$cache/$key/complete" ]; then
@@ -78,10 +80,14 @@ fetch() {
   done
 )
 src() { find "$work/src" -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
-patch -d "$(src libsdl2-mixer)" -p1 --forward --quiet <"${patches[0]}" || {
-  echo "build-deps: ${patches[0]} does not apply to $(basename "$(src libsdl2-mixer)")" >&2
-  exit 1
+apply() {
+  patch -d "$(src "$1")" -p1 --forward --quiet <"$2" || {
+    echo "build-deps: $2 does not apply to $(basename "$(src "$1")")" >&2
+    exit 1
+  }
 }
+apply libsdl2-mixer "${patches[0]}"
+apply libsdl2 "${patches[1]}"
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)

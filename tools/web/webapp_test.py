@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The web page as an app for tablets and phones, in Chromium, Firefox and WebKit.
 
-    webapp_test.py --page build/web --out DIR [--engine chromium|firefox|webkit] CASE
+    webapp_test.py --page build/web --out DIR [--engine chromium|firefox|webkit] [--ratio R] CASE
 
-offline         loads the page, lets the service worker keep its files, turns the network off
-                (the browser's own offline switch) and reloads: the first frame is drawn and a
+offline         loads the page, lets the service worker keep its files, stops the page's server
+                (nothing answers on its address) and reloads: the first frame is drawn and a
                 tap on play reaches the level select.
 update          a second build is served (the first with one file changed, packed again): after
                 a reload the page runs the new build, and no file of the old one is kept or used.
@@ -12,11 +12,18 @@ screens         a phone (412x915 at 2.6), a tablet (768x1024 at 2) and a landsca
                 (1280x800 at 1.5): the canvas fills the viewport with no scrollbar, the frame is
                 the screen in device pixels (the landscape one a pillarboxed portrait frame),
                 the 2x set comes only where it shows, and touches at design points land there.
-                An engine that cannot emulate a pixel ratio gets the same screens at a ratio of
-                1 (and the test says so). Screenshots: DIR/screens/*.png.
-first_download  the bytes fetched before the first frame and its time, on an emulated 10 Mbit/s
-                link with an empty cache and unthrottled, for a 1x and a 2x screen; printed, not
-                checked against a time.
+                An engine that cannot emulate a pixel ratio (WebKit) gets the same screens at
+                the ratio it was started with (--ratio), and the test says so. Screenshots:
+                DIR/screens/*.png.
+first_download  the bytes fetched before the first frame and its time, with an empty cache and
+                no service worker, over the page's server throttled to 1.6 Mbit/s with 40 ms
+                latency and to 10 Mbit/s with 20 ms, and unthrottled, for a 1x and a 2x screen;
+                printed, not checked against a time.
+early_tap       over the server throttled to 1.6 Mbit/s with 40 ms latency, a tap on play within
+                200 ms of the first frame, long before the later screens' files are in, then
+                one on the sky: the page keeps both and shows a ring, and when the files are in
+                the level select comes with no other touch; the tap on the sky, meant for the
+                menu, is not played on the level select.
 manifest        the manifest parses (the browser's own reading where it tells it, else the page's
                 JSON) and names icons that exist at their sizes; the favicon and the iOS icon
                 are there; the server gzips.
@@ -25,10 +32,10 @@ quiet           a default load played into Level 1 prints nothing on the console
                 engine tells no console (WebKit's WebDriver), the lines the game printed are
                 read instead; failed requests are also those the page's server answered so.
 
-Each case is written once over the driver interface (tools/web/drivers); what an engine's
-protocol cannot do (a slow link, offline, a pixel ratio) makes the case skip there with its
-reason (exit 77), or, for the screens' ratio, run at a ratio of 1 and say so. The page is
-served from this process on 127.0.0.1 by browser_test.py's server.
+Each case is written once over the driver interface (tools/web/drivers) and runs in every
+engine: the slow link and the lost network are the page's server's (tools/web/serve.py), not a
+browser's, so they are the same everywhere. The page is served from this process on 127.0.0.1
+by browser_test.py's server.
 """
 
 import argparse
@@ -47,7 +54,9 @@ import urllib.request
 from PIL import ImageStat
 
 import drivers
-from browser_test import DESIGN_HEIGHT, PLAY_BUTTON, DOG_PICTURE, run_case, wait_settled
+from drivers import Failure
+from browser_test import (DESIGN_HEIGHT, PLAY_BUTTON, DOG_PICTURE, add_ratio_option, run_case,
+                          wait_settled)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -56,10 +65,12 @@ PHONE = (412, 915, 2.6)
 TABLET = (768, 1024, 2)
 LANDSCAPE = (1280, 800, 1.5)
 ONE_X = (768, 1024, 1)   # a screen that shows the frame at its design size: the 1x set only
-TEN_MBIT = 10_000_000 / 8  # bytes a second
-LATENCY_MS = 20
+# The links the first download is measured on: (name, bytes a second, latency in ms).
+LINKS = (("1.6 Mbit/s", 1_600_000 // 8, 40), ("10 Mbit/s", 10_000_000 // 8, 20),
+         ("unthrottled", None, 0))
 DESIGN_WIDTH = 768
 LEVEL_BACKGROUND = (300, 950)  # a tap on nothing in Level 1
+LEVEL_BACKGROUND_MENU = (200, 600)  # a tap on nothing on the main menu (the sky)
 
 # Files of the page as served (the build folder holds much more).
 PAGE_FILES = ["tinyvet.html", "tinyvet.js", "tinyvet.wasm", "tinyvet.data", "tinyvet-rest.js",
@@ -102,12 +113,20 @@ def fresh_load(browser, url, what="the first frame"):
     return browser.wait_for(what, "!window.__before && tinyvet.firstFrameMs", timeout=120)
 
 
-def phone(browser):
-    """The phone-shaped screen the cases start on: 450x800 at a ratio of 2 where the engine can
-    emulate one. Returns the viewport's CSS size."""
-    ratio = 2 if "pixel ratio" in browser.offers else 1
-    browser.set_viewport(450, 800, ratio, mobile="mobile" in browser.offers)
+def phone(browser, ratio=2):
+    """The phone-shaped screen the cases start on: 450x800 at the run's ratio (or the one the
+    engine runs at). Returns the viewport's CSS size."""
+    browser.set_viewport(450, 800, browser.ratio_for(ratio), mobile="mobile" in browser.offers)
     return (450, 800)
+
+
+def forget_the_page(browser):
+    """The next load is a first visit: the service worker and its caches are gone (the test's
+    server lets the browser's HTTP cache keep nothing)."""
+    browser.js("navigator.serviceWorker ? navigator.serviceWorker.getRegistrations()"
+               ".then(rs => Promise.all(rs.map(r => r.unregister())))"
+               ".then(() => caches.keys()).then(ks => Promise.all(ks.map(k => caches.delete(k))))"
+               ".then(() => true) : true")
 
 
 def shown(browser):
@@ -152,8 +171,7 @@ def copy_page(source, target):
 # ---- the cases ------------------------------------------------------------------------------
 
 def test_offline(browser, server, base, args, report):
-    browser.need("offline", "the page is cut off the network with")
-    phone(browser)
+    phone(browser, args.ratio)
     fresh_load(browser, base + "/tinyvet.html")
     frame, viewport = shown(browser)
     wait_playable(browser)
@@ -161,8 +179,8 @@ def test_offline(browser, server, base, args, report):
     kept = browser.js("caches.keys().then(k => Promise.all(k.map(n => caches.open(n)"
                       ".then(c => c.keys()).then(r => [n, r.length]))))")
     report.append(f"kept for offline play: {kept}")
-    browser.set_offline(True)
-    first = fresh_load(browser, None, "the first frame with the network off")
+    server.stop()  # the page's address answers nothing from here on
+    first = fresh_load(browser, None, "the first frame with the server gone")
     report.append(f"offline: first frame drawn {first:.0f} ms after the reload")
     wait_playable(browser)
     play_to_level_select(browser, frame, viewport)
@@ -180,7 +198,7 @@ def test_update(browser, server, base, args, report):
         first_dir, second_dir = os.path.join(work, "first"), os.path.join(work, "second")
         copy_page(args.page, first_dir)
         server.folder = first_dir
-        phone(browser)
+        phone(browser, args.ratio)
         fresh_load(browser, base + "/tinyvet.html")
         frame, viewport = shown(browser)
         wait_playable(browser)
@@ -241,10 +259,10 @@ def test_screens(browser, server, base, args, report):
     os.makedirs(out, exist_ok=True)
     screens = (("phone", PHONE, True), ("tablet", TABLET, True), ("landscape", LANDSCAPE, False))
     if "pixel ratio" not in browser.offers:
-        screens = [(name, (width, height, 1), mobile)
-                   for name, (width, height, _), mobile in screens]
+        screens = [(name, (width, height, browser.ratio_for(ratio)), mobile)
+                   for name, (width, height, ratio), mobile in screens]
         report.append(f"NOT CHECKED: {browser.name} cannot emulate a device pixel ratio; the"
-                      " screens are shown at a ratio of 1, so the 2x set is not fetched here")
+                      f" screens are shown at the ratio it runs at, {browser.ratio_for(1):g}")
     for name, screen, mobile in screens:
         width, height, ratio = screen
         browser.set_viewport(width, height, ratio, mobile=mobile and "mobile" in browser.offers)
@@ -308,31 +326,94 @@ def test_screens(browser, server, base, args, report):
 
 
 def first_download(browser, server, base, args, report):
-    """Not checked against a time: the figures, printed."""
-    browser.need("throttle", "the first download is measured on")
-    # Every load a first one: no HTTP cache, and the service worker kept out of the way.
-    browser.every_load_first()
-    for label, network in (("10 Mbit/s", (TEN_MBIT, LATENCY_MS)), ("unthrottled", False)):
+    """Not checked against a time: the figures, printed. The bytes are what the server sent
+    (headers included) for each file the page had in when its first frame was drawn."""
+    for label, rate, latency in LINKS:
         for name, screen in (("1x screen 768x1024 at 1", ONE_X), ("phone 412x915 at 2.6", PHONE)):
-            browser.set_viewport(*screen, mobile=True)
-            browser.set_network(*(network or (None, None)))
-            first = fresh_load(browser, base + "/tinyvet.html")
-            # Everything the page fetches once it has settled (the later files, the 2x set).
-            browser.wait_for("the later files", "!window.tinyvet.packages || Object.values("
-                             "tinyvet.packages).every(s => s === 'in')", 300)
-            time.sleep(1.0)
+            width, height, ratio = screen
+            shown_ratio = browser.ratio_for(ratio)
+            if shown_ratio != ratio:
+                name = f"{name} (shown at {shown_ratio:g})"
+            browser.set_viewport(width, height, shown_ratio, mobile="mobile" in browser.offers)
+            forget_the_page(browser)
+            server.set_link(rate, latency)
+            server.sent.clear()
+            try:
+                first = fresh_load(browser, base + "/tinyvet.html")
+                # Everything the page fetches once it has settled (the later files, the 2x set).
+                browser.wait_for("the later files", "Object.keys(tinyvet.packages).length &&"
+                                 " Object.values(tinyvet.packages).every(s => s === 'in')", 300)
+                sent = dict(server.sent)
+                # The service worker then keeps the files: a browser revalidates them from its
+                # HTTP cache, but this server lets it keep nothing, so they come again (not
+                # counted); waited for, so they do not run into the next load.
+                browser.wait_for("the files kept for offline play",
+                                 "tinyvet.offline === 'ready'", 300)
+            finally:
+                server.set_link()
             entries = browser.js(
                 "[performance.getEntriesByType('navigation')[0]].concat(performance"
-                ".getEntriesByType('resource')).map(e => [e.name.split('/').pop(),"
-                " e.transferSize, e.responseEnd])")
-            before = sum(size for _, size, end in entries if end <= first)
-            total = sum(size for _, size, _ in entries)
+                ".getEntriesByType('resource')).map(e => [new URL(e.name).pathname, e.responseEnd])")
+            in_before = {path for path, end in entries if end <= first}
+            before = sum(size for path, size in sent.items() if path in in_before)
+            total = sum(sent.values())
             report.append(f"{label}, {name}: first frame {first / 1000:.2f} s, {before / 1e6:.2f}"
-                          f" MB fetched before it, {total / 1e6:.2f} MB in all")
-            if network and screen == PHONE:
-                for file, size, end in entries:
-                    report.append(f"    {file}: {size / 1e3:.0f} kB, in at {end / 1000:.2f} s")
+                          f" MB sent before it, {total / 1e6:.2f} MB in all")
+            if rate and screen == PHONE:
+                ends = {path: end for path, end in entries}
+                for path, size in sorted(sent.items(), key=lambda item: ends.get(item[0], 1e9)):
+                    at = f"in at {ends[path] / 1000:.2f} s" if path in ends else "for the worker"
+                    report.append(f"    {path}: {size / 1e3:.0f} kB, {at}")
     return []
+
+
+def test_early_tap(browser, server, base, args, report):
+    failures = []
+    rate, latency = LINKS[0][1:]
+    viewport = phone(browser, args.ratio)
+    ratio = browser.ratio_for(args.ratio)
+    frame = frame_for((*viewport, ratio))
+    play, sky = (page_point(frame, viewport, p) for p in (PLAY_BUTTON, LEVEL_BACKGROUND_MENU))
+    forget_the_page(browser)
+    server.set_link(rate, latency)
+    try:
+        fresh_load(browser, base + "/tinyvet.html")
+        browser.tap(play, hold=0.03)
+        at, files = browser.js("[tinyvet.firstTouchMs - tinyvet.firstFrameMs,"
+                               " tinyvet.packages['tinyvet-rest']]")
+        # A second tap, on the sky: once play has led on, it is not played on the level select.
+        browser.tap(sky, hold=0.03)
+        if shown(browser) != (frame, viewport):
+            raise Failure(f"the page shows {shown(browser)}, not the frame {frame} in {viewport}")
+        report.append(f"a tap on play {at:.0f} ms after the first frame, then one on the sky;"
+                      f" the later files then {files!r}")
+        if files == "in":
+            raise Failure("the later files were in before the tap: the link is not slow enough")
+        if at > 200:
+            report.append(f"NOTE: the tap came {at:.0f} ms after the first frame, later than"
+                          " 200 ms (a busy machine); the files were still on their way")
+        browser.wait_for("the kept taps and their ring", "tinyvet.heldTouches === 2 &&"
+                         " getComputedStyle(document.getElementById('waiting')).display"
+                         " === 'block'", 10)
+        if browser.js("tinyvet.screen") != "main menu":
+            failures.append("a tap led on before the later screens' files were in")
+        browser.wait_for("the level select from the kept tap", "tinyvet.screen === 'level select'",
+                         120)
+        waited = browser.js("tinyvet.packages['tinyvet-rest']")
+        report.append(f"the level select came once the later files were {waited!r}")
+        try:
+            browser.wait_for("the ring to go", "tinyvet.heldTouches === 0 &&"
+                             " getComputedStyle(document.getElementById('waiting')).display"
+                             " === 'none'", 10)
+        except Failure as e:
+            failures.append(f"the ring stayed after the kept taps were played: {e}")
+    finally:
+        server.set_link()
+    wait_settled(browser, "level select", steps_after=60)
+    view = browser.js("tinyvet.view")
+    if view != "level select 1":
+        failures.append(f"the tap on the sky was played on the level select too: {view}")
+    return failures
 
 
 def test_manifest(browser, server, base, args, report):
@@ -396,7 +477,7 @@ def test_quiet(browser, server, base, args, report):
     if not console:
         report.append(f"NOT CHECKED: {browser.name} tells no console lines; the lines the game"
                       " printed are read instead, and only the server's failed answers")
-    phone(browser)
+    phone(browser, args.ratio)
     for query in ("", "?verbose=1"):
         browser.console.clear()
         requests.clear()
@@ -430,7 +511,8 @@ def test_quiet(browser, server, base, args, report):
 
 
 CASES = {"offline": test_offline, "update": test_update, "screens": test_screens,
-         "first_download": first_download, "manifest": test_manifest, "quiet": test_quiet}
+         "first_download": first_download, "early_tap": test_early_tap,
+         "manifest": test_manifest, "quiet": test_quiet}
 
 
 def main():
@@ -438,6 +520,7 @@ def main():
     parser.add_argument("--page", required=True, help="the folder with tinyvet.html")
     parser.add_argument("--out", required=True, help="where screenshots and logs go")
     parser.add_argument("--engine", choices=drivers.ENGINES, default="chromium")
+    add_ratio_option(parser)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     # Chromium's results stay where they always were; the other engines get a folder each.

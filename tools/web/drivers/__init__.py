@@ -1,6 +1,7 @@
 """One small interface to drive a browser engine, with a backend per engine.
 
-    driver = drivers.start("firefox", out_folder)    # or "chromium", "webkit"
+    driver = drivers.start("firefox", out_folder)    # or "chromium", "webkit" (ratio=2: WebKit
+                                                       # draws at 2 from its start)
     driver.set_viewport(450, 800, ratio=2)
     driver.navigate("http://127.0.0.1:8000/tinyvet.html")
     driver.wait_for("the first frame", "tinyvet.firstFrameMs")
@@ -15,10 +16,12 @@ MiniBrowser on a virtual display (webkit.py). No driver binary or test framework
 
 Points are page (CSS) pixels from the viewport's top left. `js` evaluates an expression in the
 page and returns its value as JSON gives it (a promise is awaited). What an engine cannot do is
-named in `offers`: "pixel ratio" and "mobile" (set_viewport's emulation), "console" (the
+named in `offers`: "pixel ratio" (set_viewport emulates any device pixel ratio; an engine
+without it runs at the one ratio it was started with, `ratio_for` says which) and "mobile"
+(set_viewport's phone emulation), "console" (the
 browser's own console lines), "requests" (the URLs the page asked for and the requests that
-failed), "offline" (cutting the page off the network from the browser's side), "throttle" (a
-slow link: set_network), "manifest" (the browser's own reading of the page's web app manifest).
+failed), "manifest" (the browser's own reading of the page's web app manifest). A slow link and
+a lost network are the page's server's (tools/web/serve.py), the same for every engine.
 Asking for one an engine does not offer raises NotOffered. start() raises Unavailable, with the
 reason, when the engine cannot run here.
 
@@ -87,19 +90,15 @@ class Driver:
     def set_viewport(self, width, height, ratio=1, mobile=False):
         raise NotImplementedError
 
+    def ratio_for(self, wanted):
+        """The device pixel ratio the engine gives for `wanted`: the same where it emulates any,
+        else the ratio it was started with."""
+        return wanted if "pixel ratio" in self.offers else self.started_ratio
+
+    started_ratio = 1
+
     def reload(self):
         self.navigate(self.js("location.href"))
-
-    def set_offline(self, offline):
-        raise NotOffered(f"{self.name} cannot cut the page off the network through its protocol")
-
-    def set_network(self, bytes_per_second, latency_ms):
-        """A link of that speed and latency (None: as fast as the machine)."""
-        raise NotOffered(f"{self.name} cannot emulate a slow link through its protocol")
-
-    def every_load_first(self):
-        """From now on every load is a first visit: no HTTP cache, no service worker."""
-        raise NotOffered(f"{self.name} cannot keep its cache and service workers out of a load")
 
     def app_manifest(self):
         """The page's web app manifest as the browser itself reads it: (its JSON, its errors)."""

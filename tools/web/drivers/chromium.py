@@ -20,11 +20,10 @@ from drivers import Driver, Failure, Unavailable, launch, log_tail, scratch_fold
 
 class Chromium(Driver):
     name = "chromium"
-    offers = frozenset({"pixel ratio", "mobile", "console", "requests", "offline", "throttle",
-                        "manifest"})
+    offers = frozenset({"pixel ratio", "mobile", "console", "requests", "manifest"})
 
     @classmethod
-    def start(cls, out, audio_needs_gesture=True, window=(450, 800), environment=None):
+    def start(cls, out, audio_needs_gesture=True, window=(450, 800), environment=None, ratio=1):
         if not shutil.which("chromium"):
             raise Unavailable("chromium is not on PATH (Debian package chromium)")
         driver = cls(out, audio_needs_gesture, window, environment)
@@ -186,19 +185,6 @@ class Chromium(Driver):
 
     def reload(self):
         self.call("Page.reload", ignoreCache=False)
-
-    def set_offline(self, offline):
-        self.call("Network.emulateNetworkConditions", offline=offline, latency=0,
-                  downloadThroughput=-1, uploadThroughput=-1)
-
-    def set_network(self, bytes_per_second, latency_ms):
-        self.call("Network.emulateNetworkConditions", offline=False, latency=latency_ms or 0,
-                  downloadThroughput=bytes_per_second or -1,
-                  uploadThroughput=bytes_per_second or -1)
-
-    def every_load_first(self):
-        self.call("Network.setCacheDisabled", cacheDisabled=True)
-        self.call("Network.setBypassServiceWorker", bypass=True)
 
     def app_manifest(self):
         read = self.call("Page.getAppManifest")

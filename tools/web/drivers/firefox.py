@@ -3,8 +3,8 @@
 Firefox is started with --remote-debugging-port=0: it picks a free port on 127.0.0.1 and writes
 it into the profile (WebDriverBiDiServer.json). The driver opens a websocket there, starts a
 session (session.new) and drives the first tab: browsingContext.navigate, script.evaluate,
-input.performActions with a touch pointer, browsingContext.captureScreenshot and
-browsingContext.setViewport, browsingContext.reload and emulation.setNetworkConditions (offline).
+input.performActions with a touch pointer, browsingContext.captureScreenshot,
+browsingContext.setViewport (with a device pixel ratio) and browsingContext.reload.
 Console lines and requests come as events (log.entryAdded, network.beforeRequestSent, and
 network.responseCompleted and network.fetchError for the failed ones). No geckodriver is
 needed.
@@ -46,12 +46,12 @@ PREFERENCES = {
 
 class Firefox(W3CActions, Driver):
     name = "firefox"
-    # browsingContext.setViewport takes a device pixel ratio, but the screenshots then show a
-    # WebGL canvas at its CSS size in the corner of a picture twice as large: not offered.
-    offers = frozenset({"console", "requests", "offline"})
+    # browsingContext.setViewport takes a device pixel ratio; the screenshots are in device
+    # pixels.
+    offers = frozenset({"pixel ratio", "console", "requests"})
 
     @classmethod
-    def start(cls, out, window=(450, 800), environment=None):
+    def start(cls, out, window=(450, 800), environment=None, ratio=1):
         binary = shutil.which("firefox-esr") or shutil.which("firefox")
         if not binary:
             raise Unavailable("firefox-esr is not on PATH (Debian package firefox-esr)")
@@ -160,11 +160,6 @@ class Firefox(W3CActions, Driver):
 
     def reload(self):
         self.call("browsingContext.reload", context=self.context, wait="complete")
-
-    def set_offline(self, offline):
-        conditions = {"type": "offline"} if offline else None
-        self.call("emulation.setNetworkConditions", networkConditions=conditions,
-                  contexts=[self.context])
 
     def js(self, expression):
         result = self.call("script.evaluate", expression=wrapped(expression),

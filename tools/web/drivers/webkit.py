@@ -5,6 +5,9 @@ its own). WebKitWebDriver (Debian's webkit2gtk-driver) listens on a free port of
 session asks it to start MiniBrowser in automation mode. Commands are plain HTTP with JSON
 bodies: url, execute/sync (which awaits a returned promise), actions with a touch pointer,
 screenshot, refresh and window/rect. WebDriver has no console, request or offline commands.
+WebDriver cannot emulate a device pixel ratio: WebKitGTK takes the display's scale from
+GDK_SCALE, so start(ratio=2) starts MiniBrowser with GDK_SCALE=2 (devicePixelRatio 2, the window
+sized in CSS pixels, the screenshots in device pixels), and the run keeps that ratio.
 TINYVET_MINIBROWSER names another MiniBrowser than Debian's.
 """
 
@@ -38,7 +41,8 @@ def start_display(log_path):
     if not shutil.which("Xvfb"):
         raise Unavailable("Xvfb is not on PATH (Debian package xvfb)")
     read, write = os.pipe()
-    proc = launch(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+    # Room for a 768 x 1024 tablet window at a scale of 2.
+    proc = launch(["Xvfb", "-displayfd", str(write), "-screen", "0", "2400x2400x24",
                    "-nolisten", "tcp"], log_path, pass_fds=(write,))
     os.close(write)
     number = b""
@@ -60,24 +64,27 @@ class WebKit(W3CActions, Driver):
     offers = frozenset()
 
     @classmethod
-    def start(cls, out, window=(450, 800), environment=None):
+    def start(cls, out, window=(450, 800), environment=None, ratio=1):
         browser = os.environ.get("TINYVET_MINIBROWSER", MINIBROWSER)
+        if ratio != int(ratio) or ratio < 1:
+            raise Unavailable(f"webkit draws at a whole pixel ratio (GDK_SCALE), not {ratio}")
         if not shutil.which("WebKitWebDriver"):
             raise Unavailable("WebKitWebDriver is not on PATH (Debian package webkit2gtk-driver)")
         if not os.access(browser, os.X_OK):
             raise Unavailable(f"{browser} is missing (Debian package libwebkit2gtk-4.1-0)")
-        driver = cls(out, environment)
+        driver = cls(out, environment, int(ratio))
         try:
             driver.open_session(browser)
-            driver.set_viewport(*window)
+            driver.set_viewport(*window, driver.started_ratio)
         except (Failure, OSError) as e:
             driver.close()
             raise Unavailable(f"WebKit gave no WebDriver session: {e}; the driver's log ends:\n"
                               f"{log_tail(driver.log_path)}")
         return driver
 
-    def __init__(self, out, environment=None):
+    def __init__(self, out, environment=None, scale=1):
         super().__init__()
+        self.started_ratio = scale
         self.display = None
         self.server = None
         self.session = None
@@ -87,7 +94,7 @@ class WebKit(W3CActions, Driver):
         self.display, display = start_display(os.path.join(out, "xvfb.log"))
         self.port = free_port()
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=self.scratch,
-                   HOME=self.scratch, **(environment or {}))
+                   HOME=self.scratch, GDK_SCALE=str(scale), **(environment or {}))
         self.server = launch(["WebKitWebDriver", f"--port={self.port}"], self.log_path, env=env)
 
     def open_session(self, browser):
@@ -131,9 +138,11 @@ class WebKit(W3CActions, Driver):
     # ---- the driver interface ----
 
     def set_viewport(self, width, height, ratio=1, mobile=False):
-        """The window sized so that its viewport is width x height (a ratio of 1 only)."""
-        if ratio != 1:
-            raise Failure("webkit cannot emulate a device pixel ratio")
+        """The window sized so that its viewport is width x height, at the ratio the engine
+        was started with (GDK_SCALE)."""
+        if ratio != self.started_ratio:
+            raise Failure(f"webkit runs at a pixel ratio of {self.started_ratio} (GDK_SCALE at its"
+                          f" start) and cannot emulate {ratio}")
         if self.frame_extra is None:
             self.request("POST", "/window/rect", {"width": width, "height": height})
             inner = self.js("[window.innerWidth, window.innerHeight]")
