@@ -147,6 +147,16 @@ void Node::stopActionsByTag(int tag) {
                    actions_.end());
 }
 
+bool Node::runsActionTagged(int tag) const {
+    return std::any_of(actions_.begin(), actions_.end(),
+                       [tag](const ActionPtr& a) { return a->tag() == tag; });
+}
+
+bool Node::runsEndingAction() const {
+    return std::any_of(actions_.begin(), actions_.end(),
+                       [](const ActionPtr& a) { return a->durationTicks() != Action::kForever; });
+}
+
 void Node::stepActionsTicks(Ticks dt) {
     // Index walk: a step never starts or stops actions, but stay safe if one ever does.
     for (size_t i = 0; i < actions_.size(); ++i) actions_[i]->stepTicks(dt);

@@ -102,6 +102,10 @@ class Node {
     // Stops the running actions that carry `tag`; the others go on.
     void stopActionsByTag(int tag);
     size_t runningActionCount() const { return actions_.size(); }
+    // Whether one of this node's running actions carries `tag`.
+    bool runsActionTagged(int tag) const;
+    // Whether one of this node's running actions ends by itself (not a repeat-for-ever).
+    bool runsEndingAction() const;
     // Advances this node's actions (not its children's); the director calls it once a frame.
     void stepActions(double dt) { stepActionsTicks(secondsToTicks(dt)); }
     void stepActionsTicks(Ticks dt);

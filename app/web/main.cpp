@@ -42,13 +42,14 @@
 #include "game/autoplay.hpp"
 #include "game/replay.hpp"
 #include "game/screen_name.hpp"
+#include "game/stage_cue.hpp"
 
 // page.js
 extern "C" {
 void tinyvet_page_runtime();
 void tinyvet_page_watch_audio();
 void tinyvet_page_frame(double steps, double drawn, const char* screen, const char* view,
-                        int settled, int music, double workMs);
+                        int settled, int music, double workMs, double cue, int atRest);
 void tinyvet_page_autoplay(const char* status);
 void tinyvet_page_failed(const char* what);
 void tinyvet_page_fetch_rest(int pictureScale);
@@ -173,9 +174,10 @@ void frame() {
     const double start = emscripten_get_now();
     const bool going = page->loop->frame(start / 1000.0);
     const double workMs = emscripten_get_now() - start;
+    const game::StageCue cue = game::stageCue();
     tinyvet_page_frame(double(page->loop->steps()), double(page->loop->framesDrawn()),
                        game::screenName(), viewName(), engine::director().isFading() ? 0 : 1,
-                       musicState(), workMs);
+                       musicState(), workMs, double(cue.pulsing), cue.atRest ? 1 : 0);
     if (!page->askedForRest && page->loop->framesDrawn() >= 1) {
         page->askedForRest = true;
         tinyvet_page_fetch_rest(page->window->shownPictureScale());

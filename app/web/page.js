@@ -59,11 +59,13 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  tinyvet_page_frame: function (steps, drawn, screen, view, settled, music, workMs) {
+  tinyvet_page_frame: function (steps, drawn, screen, view, settled, music, workMs, cue, atRest) {
     var page = window.tinyvet;
     var now = performance.now();
     var name = UTF8ToString(screen);
     page.steps = steps;
+    page.cue = cue;
+    page.atRest = !!atRest;
     page.frames = drawn;
     page.view = UTF8ToString(view);
     page.settled = !!settled;

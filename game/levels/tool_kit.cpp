@@ -8,11 +8,6 @@
 
 namespace game::kit {
 
-namespace {
-// The tag a pulse carries, so a new pulse can replace the one already running.
-constexpr int kPulseTag = 0x7075;  // "pu"
-}  // namespace
-
 bool tapped(const engine::Node* node, engine::Vec2 touch) {
     return node && node->boundingBox().containsPoint(touch);
 }

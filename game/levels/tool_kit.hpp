@@ -223,6 +223,9 @@ engine::Sprite* addProbe(engine::Node* parent, const Scaling& s, const char* pic
 engine::Emitter* addParkedEmitter(engine::Node* parent, const char* file, int z, float scale);
 
 // ---- running effects ------------------------------------------------------------------------
+// The tag of a pulse's action, so a new pulse can replace the one running, and a page's tests
+// can see what a child is shown to use next (game/stage_cue.hpp).
+constexpr int kPulseTag = 0x7075;  // "pu"
 // The two scales a pulse goes between, times (sx, sy).
 struct PulseSpec {
     float high = 1.1f;

@@ -393,12 +393,21 @@ def play_gesture(browser, layout, gesture):
         at, x, y = points[-1]
         browser.stroke(points + [(at + 0.05, x, y)])  # held a moment before it lifts
     elif "tapAt" in gesture:
-        # Crawling targets: taps on each spot in turn for the gesture's seconds of game time.
-        for spot in gesture["tapAt"]:
-            until = browser.js("tinyvet.steps") + gesture["seconds"] / STEP
-            while browser.js("tinyvet.steps") < until:
-                browser.tap(layout.frame_point(*spot), hold=0.03)
-                time.sleep(0.04)
+        # Crawling targets: taps on each spot in turn for the gesture's seconds of game time,
+        # each tap a couple of steps after the last, until what pulses on screen changes (the
+        # last louse gone, the close button armed); three rounds at most.
+        cue = browser.js("tinyvet.cue")
+        for _ in range(3):
+            for spot in gesture["tapAt"]:
+                until = browser.js("tinyvet.steps") + gesture["seconds"] / STEP
+                while True:
+                    steps, now = browser.js("[tinyvet.steps, tinyvet.cue]")
+                    if now != cue or steps >= until:
+                        break
+                    browser.tap(layout.frame_point(*spot), hold=0.03)
+                    browser.wait_for("the next step", f"tinyvet.steps >= {steps + 2}")
+                if browser.js("tinyvet.cue") != cue:
+                    return
     else:
         sweep = gesture["sweep"]
         (fx, fy), (tx, ty) = sweep["from"], sweep["to"]
@@ -414,25 +423,41 @@ def play_gesture(browser, layout, gesture):
         browser.stroke([(n * STEP, *layout.frame_point(x, y)) for n, (x, y) in enumerate(path)])
 
 
-def play_session(browser, layout, plan, after_first=None):
-    """Plays a session plan by touch. Between gestures the game gets the plan's gap in steps,
-    half as long again and 18 steps more, as the recording got it in wall time: each gesture
-    comes after the stage is ready for it. `after_first` runs once the first gesture is done.
-    Returns the screens seen after each gesture."""
+def wait_ready(browser, steps, what):
+    """The stage is ready for the next gesture: the game has run `steps` more steps of its own
+    clock and its screen is at rest (no fade, no timer due, nothing still moving into place),
+    however slowly the machine draws."""
+    start = browser.js("tinyvet.steps")
+    browser.wait_for(what, f"tinyvet.steps >= {start + steps} && tinyvet.atRest")
+
+
+def play_session(browser, layout, plan, after_first=None, log=None):
+    """Plays a session plan by touch. Before each gesture the game gets the plan's gap in steps,
+    half as long again and 18 steps more, as the recording got it in wall time, and its screen
+    comes to rest: each gesture comes after the stage is ready for it. `after_first` runs once
+    the first gesture is done. Returns the screens seen after each gesture (once the game has
+    drawn two frames after it); `log`, a file, gets a line per gesture."""
     last_end = None
     seen = []
     for gesture in plan["plan"]:
         if "points" in gesture:
+            gap = 18
             if last_end is not None:
-                wait_steps(browser, int((gesture["start"] - last_end) * 1.5) + 18,
-                           f"the pause before {gesture['step']}")
+                gap = int((gesture["start"] - last_end) * 1.5) + 18
             last_end = gesture["points"][-1][0]
         else:
-            wait_steps(browser, 18, f"the pause before {gesture['step']}")
+            gap = 18
+        wait_ready(browser, gap, f"the stage ready for {gesture['step']}")
         play_gesture(browser, layout, gesture)
+        frames = browser.js("tinyvet.frames")
+        browser.wait_for("two frames after the gesture", f"tinyvet.frames >= {frames + 2}")
         if after_first and not seen:
             after_first()
-        seen.append(browser.js("tinyvet.view"))
+        view, cue, steps = browser.js("[tinyvet.view, tinyvet.cue, tinyvet.steps]")
+        seen.append(view)
+        if log:
+            log.write(f"step {steps}: {gesture['step']} -> {view}, cue {cue}\n")
+            log.flush()
     return seen
 
 
@@ -464,8 +489,9 @@ def test_level1(browser, base, args, report):
     browser.js("(() => { window.tinyvetTouches = 0; window.addEventListener('touchstart',"
                " () => { tinyvetTouches += 1; }, true); return true; })()")
 
-    seen = play_session(browser, layout, plan,
-                        after_first=lambda: first_sound(browser, failures, report))
+    with open(os.path.join(args.out, "gestures.txt"), "w") as log:
+        seen = play_session(browser, layout, plan,
+                            after_first=lambda: first_sound(browser, failures, report), log=log)
     if not browser.js("tinyvetTouches"):
         report.append(f"touch: {browser.name} sent no touch events (it offers them only with a"
                       " touchscreen); its touch actions arrived as pointer and mouse events")
@@ -629,7 +655,13 @@ def main(cases=None):
     args = parser.parse_args()
     # Chromium's results stay where they always were; the other engines get a folder each.
     folder = args.test if args.engine == "chromium" else os.path.join(args.engine, args.test)
+    folder += ratio_suffix(args)
     return run_case(args, cases[args.test], folder)
+
+
+def ratio_suffix(args):
+    """The results of a run at another ratio than 2 go to a folder of their own."""
+    return "" if args.ratio == 2 else f"_ratio{args.ratio:g}"
 
 
 def add_ratio_option(parser):

@@ -55,8 +55,8 @@ from PIL import ImageStat
 
 import drivers
 from drivers import Failure
-from browser_test import (DESIGN_HEIGHT, PLAY_BUTTON, DOG_PICTURE, add_ratio_option, run_case,
-                          wait_settled)
+from browser_test import (DESIGN_HEIGHT, PLAY_BUTTON, DOG_PICTURE, add_ratio_option,
+                          ratio_suffix, run_case, wait_settled)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -295,8 +295,7 @@ def test_screens(browser, server, base, args, report):
         wants_double = min(frame[1], height * ratio) > 1.5 * DESIGN_HEIGHT
         if wants_double:
             browser.wait_for("the 2x set", "tinyvet.packages['tinyvet-2x'] === 'in'", 120)
-        time.sleep(0.5)
-        packages = browser.js("tinyvet.packages")
+        packages = browser.js("tinyvet.packages")  # all asked for at once, after the first frame
         if ("tinyvet-2x" in packages) != wants_double:
             failures.append(f"{name}: the 2x set fetched: {packages}, wanted: {wants_double}")
         shot = browser.screenshot()
@@ -489,7 +488,14 @@ def test_quiet(browser, server, base, args, report):
         browser.tap(page_point(frame, viewport, DOG_PICTURE))
         wait_settled(browser, "level 1", steps_after=30)
         browser.tap(page_point(frame, viewport, LEVEL_BACKGROUND))
-        time.sleep(0.5)
+        frames = browser.js("tinyvet.frames")
+        browser.wait_for("the tap's end handled", f"tinyvet.frames >= {frames + 2}")
+        if query:
+            browser.wait_for("the tap's log line", "tinyvet.out.some(l => l.startsWith('x==>'))")
+            # The browser's console events follow the page's lines over the protocol.
+            end = time.time() + 10
+            while console and time.time() < end and not any("x==>" in l for l in browser.console):
+                time.sleep(0.05)
         lines = list(browser.console) if console else browser.page_lines()
         failed = requests.failed()
         if query == "":
@@ -524,7 +530,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     # Chromium's results stay where they always were; the other engines get a folder each.
-    folder = "webapp_" + args.case
+    folder = "webapp_" + args.case + ratio_suffix(args)
     if args.engine != "chromium":
         folder = os.path.join(args.engine, folder)
     case = CASES[args.case]
