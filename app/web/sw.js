@@ -3,18 +3,38 @@
 // Installing, it keeps every file the page needs in a cache named after the build (the version
 // is a hash of the files, stamped in by tools/web/pack_page.py), and the 2x picture set too once
 // a page that shows it asks. The page asks for its files with ?build=<version>, and each is
-// answered from the cache of that build only, so a page never mixes two builds' files. A new
-// build's worker takes over as soon as it has all its files and deletes the old cache; a page of
-// the old build then reloads itself (shell.html).
+// answered from the cache of that build only, so a page never mixes two builds' files.
+//
+// A new build's worker takes over as soon as it has all its files: it answers every page from
+// then on, the pages of the old build from the old build's cache. Each page says which build it
+// runs (a message at its start and whenever its worker changes); the answer tells a page of an
+// old build that a new one is in, and it reloads itself into it (shell.html). A cache is deleted
+// only when every open page is known to run another build, so no running page loses its files.
 'use strict';
 const BUILD = '@BUILD@';
 const CACHE = 'tinyvet-' + BUILD;
 const FILES = @FILES@;
 const DOUBLE_FILES = @DOUBLE_FILES@;
 
+// The build each open page said it runs, by client id (forgotten when the worker stops; until
+// the pages say it again, nothing is deleted).
+const pageBuilds = new Map();
+
 // Revalidated, not fetched again: what the first visit downloaded comes from the HTTP cache.
 function keep(cache, names) {
   return cache.addAll(names.map(name => new Request(name, {cache: 'no-cache'})));
+}
+
+// Deletes the caches of the builds no open page runs, once every open page has said its build.
+function forgetOldBuilds() {
+  return self.clients.matchAll({type: 'window', includeUncontrolled: true}).then(pages => {
+    const open = new Set(pages.map(p => p.id));
+    for (const id of pageBuilds.keys()) if (!open.has(id)) pageBuilds.delete(id);
+    if (pages.some(p => !pageBuilds.has(p.id))) return null;
+    const used = new Set([CACHE, ...[...pageBuilds.values()].map(b => 'tinyvet-' + b)]);
+    return caches.keys().then(names => Promise.all(
+      names.filter(n => n.startsWith('tinyvet-') && !used.has(n)).map(n => caches.delete(n))));
+  });
 }
 
 self.addEventListener('install', event => {
@@ -22,21 +42,28 @@ self.addEventListener('install', event => {
 });
 
 self.addEventListener('activate', event => {
-  event.waitUntil(caches.keys()
-    .then(names => Promise.all(names.filter(n => n.startsWith('tinyvet-') && n !== CACHE)
-                                    .map(n => caches.delete(n))))
-    .then(() => self.clients.claim()));
+  event.waitUntil(self.clients.claim().then(forgetOldBuilds));
 });
 
-// {cache: 'double'} from a page that shows the 2x set: keep it as well. The answer says when
-// everything the page needs is kept.
+// {build, double} from a page: the build it runs, and whether it shows the 2x set (kept as
+// well then). The answer names this worker's build and says when everything the page needs is
+// kept; a page of another build only learns that a new build is in.
 self.addEventListener('message', event => {
-  const wanted = event.data && event.data.build === BUILD && event.data.double ? DOUBLE_FILES : [];
-  const reply = what => event.source && event.source.postMessage({offline: what, build: BUILD});
+  const page = event.source;
+  const build = event.data && event.data.build;
+  if (page && build) pageBuilds.set(page.id, build);
+  const reply = what => page && page.postMessage({offline: what, build: BUILD});
+  if (build !== BUILD) {
+    reply('another build');
+    event.waitUntil(forgetOldBuilds());
+    return;
+  }
+  const wanted = event.data.double ? DOUBLE_FILES : [];
   event.waitUntil(caches.open(CACHE)
     .then(cache => Promise.all(FILES.concat(wanted).map(name => cache.match(name, {ignoreVary: true})))
       .then(found => found.every(Boolean) ? null : keep(cache, FILES.concat(wanted))))
-    .then(() => reply('ready'), error => reply('failed: ' + error)));
+    .then(() => reply('ready'), error => reply('failed: ' + error))
+    .then(forgetOldBuilds));
 });
 
 self.addEventListener('fetch', event => {

@@ -6,8 +6,11 @@
 offline         loads the page, lets the service worker keep its files, stops the page's server
                 (nothing answers on its address) and reloads: the first frame is drawn and a
                 tap on play reaches the level select.
-update          a second build is served (the first with one file changed, packed again): after
-                a reload the page runs the new build, and no file of the old one is kept or used.
+update          a second build is served while the first plays Level 1: its worker takes over,
+                the first build's page keeps its cache and stays in the level, and reloads into
+                the second build when the main menu shows; the first build's cache then goes. A
+                third build (one byte more in the page) runs after one reload on the main menu;
+                no file of an old build is kept or used.
 screens         a phone (412x915 at 2.6), a tablet (768x1024 at 2) and a landscape screen
                 (1280x800 at 1.5): the canvas fills the viewport with no scrollbar, the frame is
                 the screen in device pixels (the landscape one a pillarboxed portrait frame),
@@ -191,56 +194,103 @@ def test_offline(browser, server, base, args, report):
     return []
 
 
+def new_build(args, source, target, name, line):
+    """A copy of the build in `source` with `line` added to the file `name`, packed again (a new
+    version); returns the folder."""
+    copy_page(source, target)
+    with open(os.path.join(target, name), "a") as f:
+        f.write(line)
+    subprocess.run([sys.executable, os.path.join(HERE, "pack_page.py"), "offline",
+                    "--page", target,
+                    "--icon-svg", os.path.join(args.page, "asset-work", "svg", "tinyvet_icon.svg"),
+                    "--worker", os.path.join(SOURCE, "app", "web", "sw.js")],
+                   check=True, stdout=subprocess.DEVNULL)
+    return target
+
+
+def kept_caches(browser):
+    return sorted(browser.js("caches.keys()"))
+
+
 def test_update(browser, server, base, args, report):
     failures = []
     work = tempfile.mkdtemp(prefix="tinyvet-builds-")
     try:
-        first_dir, second_dir = os.path.join(work, "first"), os.path.join(work, "second")
+        first_dir = os.path.join(work, "first")
         copy_page(args.page, first_dir)
         server.folder = first_dir
-        phone(browser, args.ratio)
+        viewport = phone(browser, args.ratio)
         fresh_load(browser, base + "/tinyvet.html")
         frame, viewport = shown(browser)
         wait_playable(browser)
         browser.wait_for("the files kept for offline play", "tinyvet.offline === 'ready'", 180)
         first = browser.js("tinyvet.build")
 
-        # The second build: the same page with its script changed, packed again.
-        copy_page(first_dir, second_dir)
-        with open(os.path.join(second_dir, "tinyvet.js"), "a") as f:
-            f.write("\n// the second build\n")
-        subprocess.run([sys.executable, os.path.join(HERE, "pack_page.py"), "offline",
-                        "--page", second_dir,
-                        "--icon-svg", os.path.join(args.page, "asset-work", "svg", "tinyvet_icon.svg"),
-                        "--worker", os.path.join(SOURCE, "app", "web", "sw.js")],
-                       check=True, stdout=subprocess.DEVNULL)
-        server.folder = second_dir
+        # A second build comes while the first one plays Level 1: its worker takes over once it
+        # has its files, and the first build's page keeps its own cache while it runs.
+        play_to_level_select(browser, frame, viewport)
+        browser.tap(page_point(frame, viewport, DOG_PICTURE))
+        wait_settled(browser, "level 1")
+        server.folder = new_build(args, first_dir, os.path.join(work, "second"), "tinyvet.js",
+                                  "\n// the second build\n")
+        browser.js("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
+        browser.wait_for("the page to learn of the second build", "tinyvet.offline ==="
+                         " 'another build'", 180)
+        caches = kept_caches(browser)
+        own = browser.js(f"fetch('tinyvet-rest.js?build={first}').then(r => r.status)")
+        report.append(f"second build in while the first plays Level 1: caches {caches}, the"
+                      f" first build's tinyvet-rest.js answers {own}; the page stays in"
+                      f" {browser.js('tinyvet.screen')!r}")
+        if f"tinyvet-{first}" not in caches or own != 200:
+            failures.append(f"the running first build lost its files: caches {caches}, {own}")
+        if browser.js("[tinyvet.build, tinyvet.screen]") != [first, "level 1"]:
+            failures.append("the page left Level 1 for the new build")
+        browser.key("Escape", 27)
+        wait_settled(browser, "level select")
         browser.js("window.__before = true")
-        browser.reload()
-        # The old build's page finds the new worker and reloads itself into the new build.
-        second = browser.wait_for("the second build", f"tinyvet.build !== {json.dumps(first)}"
-                                  " && tinyvet.firstFrameMs && tinyvet.build", 180)
-        report.append(f"first build {first}, after the reload {second}")
+        browser.key("Backspace", 8)
+        home = time.monotonic()
+        second = browser.wait_for("the second build", f"!window.__before && tinyvet.build !=="
+                                  f" {json.dumps(first)} && tinyvet.firstFrameMs && tinyvet.build",
+                                  120)
+        report.append(f"the main menu reloaded into the second build {second} after"
+                      f" {time.monotonic() - home:.1f} s")
         wait_playable(browser)
-        browser.wait_for("the second build's files kept", "tinyvet.offline === 'ready'", 180)
-        caches = browser.js("caches.keys()")
-        if caches != [f"tinyvet-{second}"]:
-            failures.append(f"the caches after the update: {caches}")
-        # Every kept file is the second build's, byte for byte in length.
-        kept = browser.js(f"caches.open('tinyvet-{second}').then(c => c.keys().then(rs =>"
+        browser.wait_for("the first build's cache to go", f"caches.keys().then(k => k.length"
+                         f" === 1 && k[0] === 'tinyvet-{second}')", 60)
+
+        # A third build, one byte more in the page itself, while the main menu shows: one reload
+        # finds it, and the page runs it as soon as its files are kept.
+        third_dir = new_build(args, os.path.join(work, "second"), os.path.join(work, "third"),
+                              "tinyvet.html", "\n")
+        server.folder = third_dir
+        browser.js("window.__before = true")
+        reloaded = time.monotonic()
+        browser.reload()
+        third = browser.wait_for("the third build", f"!window.__before && tinyvet.build !=="
+                                 f" {json.dumps(second)} && tinyvet.firstFrameMs && tinyvet.build",
+                                 120)
+        report.append(f"the third build {third} ran {time.monotonic() - reloaded:.1f} s after a"
+                      " reload on the main menu")
+        wait_playable(browser)
+        browser.wait_for("the third build's files kept", "tinyvet.offline === 'ready'", 180)
+        browser.wait_for("only the third build's cache", f"caches.keys().then(k => k.length"
+                         f" === 1 && k[0] === 'tinyvet-{third}')", 60)
+        # Every kept file is the third build's, byte for byte in length.
+        kept = browser.js(f"caches.open('tinyvet-{third}').then(c => c.keys().then(rs =>"
                           " Promise.all(rs.map(r => c.match(r).then(m => m.arrayBuffer())"
                           ".then(b => [new URL(r.url).pathname.slice(1), b.byteLength])))))")
         for name, size in kept:
-            on_disk = os.path.getsize(os.path.join(second_dir, name))
+            on_disk = os.path.getsize(os.path.join(third_dir, name))
             if size != on_disk:
-                failures.append(f"{name} kept with {size} bytes, the second build's has {on_disk}")
+                failures.append(f"{name} kept with {size} bytes, the third build's has {on_disk}")
         used = browser.js("performance.getEntriesByType('resource').map(e => e.name)"
                           ".concat([...document.scripts].map(s => s.src))"
                           ".filter(n => n.includes('build='))")
-        old = [n for n in used if f"build={second}" not in n]
-        if old or not any("tinyvet.js?build=" + second in n for n in used):
+        old = [n for n in used if f"build={third}" not in n]
+        if old or not any("tinyvet.js?build=" + third in n for n in used):
             failures.append(f"the page used files of another build: {old}")
-        report.append(f"{len(kept)} files kept, all of the second build; {len(used)} asked for")
+        report.append(f"{len(kept)} files kept, all of the third build; {len(used)} asked for")
         play_to_level_select(browser, *shown(browser))
     finally:
         server.folder = args.page
