@@ -332,7 +332,7 @@ void fillRow(const PixelBuffer& src, const PixelBuffer& dst, const Triangle& t, 
     const int32_t stepU = int32_t(t.dudx * kFixed), stepV = int32_t(t.dvdx * kFixed);
     // The corner of the four source pixels a destination pixel mixes: half a pixel up and left
     // of where its centre maps to, and half a weight step on, so the weights are the nearest
-    // 128ths (a picture left where it is keeps its own pixels, whatever the float sums round).
+    // 64ths (a picture left where it is keeps its own pixels, whatever the float sums round).
     const float xc = float(x0) + 0.5f;
     constexpr int32_t kHalfStep = 1 << (kWeightShift - 1);
     int32_t u =
