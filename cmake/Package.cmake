@@ -72,6 +72,13 @@ install(FILES debian/copyright ${TINYVET_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tinyvet)
 
 # ---- the Debian package -----------------------------------------------------
+# Its version is the project's: the newest entry of debian/changelog (the source package's
+# version, and the changelog both packages carry) must name it.
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/changelog _tinyvet_changelog_top LIMIT_COUNT 1)
+if(NOT _tinyvet_changelog_top MATCHES "^tinyvet \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "debian/changelog's newest entry is not version ${PROJECT_VERSION} "
+                      "(add an entry for it): ${_tinyvet_changelog_top}")
+endif()
 set(CPACK_PACKAGE_NAME tinyvet)
 set(CPACK_PACKAGE_VENDOR "Tiny Vet")
 set(CPACK_PACKAGE_CONTACT "Tiny Vet developers <tinyvet@tinyvet.games>")
