@@ -1,7 +1,9 @@
-// The pig and the owl look sick at the start and better after each stage, read from the built
-// pictures laid where the levels lay them: the gel is a clean light cream over the snout, the
-// happy pig's smile is whole above its chin, the owl's tear is gone once its clean eyes cover the
-// sore ones, and the new eyes after the laser differ at a glance from the eyes before it.
+// The snake, the pig and the owl look sick at the start and better after each stage, read from
+// the built pictures laid where the levels lay them: the snake's eyes are wide open (it is the mud
+// on it that tells how poorly it is, so the washed snake looks well), the gel is a clean light
+// cream over the snout, the happy pig's smile is whole above its chin, the owl's tear is gone once
+// its clean eyes cover the sore ones, and the new eyes after the laser differ at a glance from the
+// eyes before it.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,24 @@ Rgba over(Rgba top, Rgba under) {
     const double a = top.a / 255.0;
     const auto mix = [a](int t, int u) { return int(std::lround(t * a + u * (1 - a))); };
     return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
+}
+
+// The eye whites: the snake's white, where its outline and pupils leave it.
+bool isEyeWhite(Rgba c) {
+    return c.a > 200 && c.r > 235 && c.g > 235 && c.b > 235;
+}
+
+TEST(PatientArt, TheSnakesEyesAreWideOpen) {
+    // Above each pupil (the eyes round (222, 136) and (310, 136)) the eye is white, not lidded.
+    const AlphaMap& snake = alphaMapOf("L3_sanck.png");
+    int white = 0, total = 0;
+    for (int cx : {222, 310})
+        for (int y = 136 - 18; y < 136 - 6; ++y)
+            for (int x = cx - 12; x <= cx + 12; ++x) {
+                ++total;
+                if (isEyeWhite(at(snake, x, y))) ++white;
+            }
+    EXPECT_GE(white * 10, total * 6) << "the snake's eyes are half closed";
 }
 
 TEST(PatientArt, TheGelIsALightOpaqueCreamOverTheSnout) {
