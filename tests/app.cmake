@@ -43,6 +43,24 @@ add_test(NAME Package.FileCheckRefusesAnUnknownOptionOrAMissingFile
                  -DPROBE=$<TARGET_FILE:options_probe>
                  -P ${CMAKE_SOURCE_DIR}/cmake/PackageFilesCheckTest.cmake)
 
+# debian/control's Build-Depends names the package of every tool and data file the build uses.
+get_cmake_property(_tinyvet_cache CACHE_VARIABLES)
+set(_tinyvet_build_files /usr/share/sounds/sf2/FluidR3_GM.sf2
+    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+foreach(_var IN LISTS _tinyvet_cache)
+  get_property(_type CACHE ${_var} PROPERTY TYPE)
+  if(_var MATCHES "^TINYVET_" AND _type STREQUAL "FILEPATH" AND IS_ABSOLUTE "${${_var}}")
+    list(APPEND _tinyvet_build_files "${${_var}}")
+  endif()
+endforeach()
+string(REPLACE ";" "|" _tinyvet_build_files "${_tinyvet_build_files}")
+add_test(NAME Package.BuildDependsNameEveryToolTheBuildUses
+         COMMAND ${CMAKE_COMMAND} -DCONTROL=${CMAKE_SOURCE_DIR}/debian/control
+                 "-DFILES=${_tinyvet_build_files}"
+                 -P ${CMAKE_SOURCE_DIR}/cmake/BuildDependsCheck.cmake)
+set_tests_properties(Package.BuildDependsNameEveryToolTheBuildUses PROPERTIES
+                     SKIP_REGULAR_EXPRESSION "SKIPPED:")
+
 # Nothing written between runs: home, XDG folders and the working folder stay empty.
 add_test(NAME Program.WritesNoFileUnlessAsked
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tinyvet> -DASSETS=${TINYVET_ASSET_DIR}
