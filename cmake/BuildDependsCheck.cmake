@@ -26,29 +26,49 @@ string(REPLACE "|" "," field "${field}")
 string(REPLACE "," ";" declared "${field}")
 
 string(REPLACE "|" ";" FILES "${FILES}")
+# What the declared packages depend on comes with them (python3 brings python3-minimal).
+execute_process(COMMAND dpkg-query -W -f=\${Depends},\${Pre-Depends},\n ${declared}
+                OUTPUT_VARIABLE depends ERROR_QUIET)
+string(REGEX REPLACE "\\([^)]*\\)|:any|[ \t\n]" "" depends "${depends}")
+string(REPLACE "|" "," depends "${depends}")
+string(REPLACE "," ";" brought "${depends}")
+
+# The package that holds PATH: by the name the build knows it by, else by its real name; on a
+# merged /usr, dpkg may know a program by its old name (/bin/gzip).
+function(owner_of path out)
+  file(REAL_PATH "${path}" real)
+  set(names "${path}" "${real}")
+  foreach(name "${path}" "${real}")
+    if(name MATCHES "^/usr(/(bin|sbin|lib)/.*)$")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS names)
+    execute_process(COMMAND dpkg -S "${name}" RESULT_VARIABLE status OUTPUT_VARIABLE owner
+                    ERROR_QUIET)
+    if(status EQUAL 0)
+      string(REGEX REPLACE ":.*$" "" owner "${owner}")
+      string(REGEX REPLACE ", .*$" "" owner "${owner}")
+      set(${out} "${owner}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
 set(missing "")
 foreach(path IN LISTS FILES)
   if(NOT EXISTS "${path}")
     continue()
   endif()
-  file(REAL_PATH "${path}" real)
-  execute_process(COMMAND dpkg -S "${real}" RESULT_VARIABLE status OUTPUT_VARIABLE owner
-                  ERROR_QUIET)
-  if(NOT status EQUAL 0 AND real MATCHES "^/usr(/(bin|sbin|lib)/.*)$")
-    # A merged /usr: dpkg knows the file by its old name (/bin/gzip).
-    execute_process(COMMAND dpkg -S "${CMAKE_MATCH_1}" RESULT_VARIABLE status
-                    OUTPUT_VARIABLE owner ERROR_QUIET)
-  endif()
-  if(NOT status EQUAL 0)
-    message("note: no package holds ${real} (installed by hand?); not checked")
+  owner_of("${path}" owner)
+  if(NOT owner)
+    message("note: no package holds ${path} (installed by hand?); not checked")
     continue()
   endif()
-  string(REGEX REPLACE ":.*$" "" owner "${owner}")
-  string(REGEX REPLACE ", .*$" "" owner "${owner}")
-  string(REGEX REPLACE ":[a-z0-9]+$" "" owner "${owner}")  # libfoo:amd64
   execute_process(COMMAND dpkg-query -W -f=\${Essential} ${owner} OUTPUT_VARIABLE essential
                   ERROR_QUIET)
-  if(owner IN_LIST declared OR essential STREQUAL "yes")
+  if(owner IN_LIST declared OR owner IN_LIST brought OR essential STREQUAL "yes")
     continue()
   endif()
   string(APPEND missing "  ${path} (package ${owner})\n")
