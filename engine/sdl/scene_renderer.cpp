@@ -254,7 +254,13 @@ bool SceneRenderer::findChanges() {
     };
     const std::vector<Mark>& was = lastMarks_;
     const std::vector<Mark>& is = marks_;
+    // Where `mark` stands among the next few of `marks` from `from`; marks.size() if not there.
     constexpr size_t kLookAhead = 32;
+    auto ahead = [&](const std::vector<Mark>& marks, size_t from, const Mark& mark) {
+        for (size_t k = from; k < marks.size() && k < from + kLookAhead; ++k)
+            if (sameMark(marks[k], mark)) return k;
+        return marks.size();
+    };
     size_t i = 0, j = 0;
     while (i < was.size() || j < is.size()) {
         if (i < was.size() && j < is.size() && sameMark(was[i], is[j])) {
@@ -262,17 +268,11 @@ bool SceneRenderer::findChanges() {
             continue;
         }
         // Something came (the old mark is a little further on) or went (the new one is).
-        size_t k = j;
-        while (i < was.size() && k < is.size() && k < j + kLookAhead && !sameMark(was[i], is[k]))
-            ++k;
-        if (i < was.size() && k < is.size() && k < j + kLookAhead) {
+        if (const size_t k = i < was.size() ? ahead(is, j, was[i]) : is.size(); k < is.size()) {
             for (; j < k; ++j) addDirty(is[j].box);
             continue;
         }
-        size_t m = i;
-        while (j < is.size() && m < was.size() && m < i + kLookAhead && !sameMark(was[m], is[j]))
-            ++m;
-        if (j < is.size() && m < was.size() && m < i + kLookAhead) {
+        if (const size_t m = j < is.size() ? ahead(was, i, is[j]) : was.size(); m < was.size()) {
             for (; i < m; ++i) addDirty(was[i].box);
             continue;
         }
