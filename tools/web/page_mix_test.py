@@ -107,7 +107,7 @@ def test_mix(browser, base, args, report):
             time.sleep(0.01)
         if recorder.first is None:
             raise Skipped("parec records nothing from the sound server's null sink")
-        phone(browser)
+        phone(browser, args.ratio)
 
         # Level 1 played by touch.
         layout = start_page(browser, base)
