@@ -241,4 +241,18 @@ TEST(ScreenArt, SmallPiecesShareOneOutlineWeight) {
         EXPECT_GE(outlineWidth(alphaMapOf(character)), 7) << character;
 }
 
+TEST(ScreenArt, TheWhiteningBrushShowsWhiteBristles) {
+    // On the dark mouth the brush in the hand reads by its white bristles: a block of them on its
+    // head, not bristles drowned in their own outline (the handle's shine alone is about 70
+    // pixels).
+    const AlphaMap& brush = alphaMapOf("L2_toothbrush_1.png");
+    int white = 0;
+    for (int y = 0; y < brush.height; ++y)
+        for (int x = 0; x < brush.width; ++x) {
+            const Rgb c = rgbAt(brush, x, y);
+            if (brush.at(x, y) > 200 && c.r > 235 && c.g > 235 && c.b > 235) ++white;
+        }
+    EXPECT_GE(white, 250);
+}
+
 }  // namespace
