@@ -2,9 +2,18 @@
 # sources in tools/art and tools/sound (see assets/README.md). The generator only re-renders
 # pictures whose SVG text changed, so an edit to one template is quick to see.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The generator compares each written-out picture with its drawing through Debian's python3-pil:
+# it runs on Debian's Python where there is one (a Python of one's own may lack the package).
+find_program(TINYVET_ASSET_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT TINYVET_ASSET_PYTHON)
+  set(TINYVET_ASSET_PYTHON ${Python3_EXECUTABLE})
+endif()
 find_program(TINYVET_RSVG rsvg-convert REQUIRED)
 find_program(TINYVET_SOX sox REQUIRED)
 find_program(TINYVET_LAME lame REQUIRED)
+# Each picture written out small (tools/gen_assets.py, write_out).
+find_program(TINYVET_PNGQUANT pngquant REQUIRED)
+find_program(TINYVET_ZOPFLIPNG zopflipng REQUIRED)
 # The sounds: scores played by FluidSynth, levels measured by ffmpeg (tools/sound/make_sounds.py).
 find_program(TINYVET_FLUIDSYNTH fluidsynth REQUIRED)
 find_program(TINYVET_ABC2MIDI abc2midi REQUIRED)
@@ -21,7 +30,7 @@ cmake_host_system_information(RESULT TINYVET_ASSET_JOBS QUERY NUMBER_OF_LOGICAL_
 
 add_custom_command(
   OUTPUT ${TINYVET_ASSET_WORK}/assets.stamp
-  COMMAND ${Python3_EXECUTABLE} ${TINYVET_ASSET_GENERATOR}
+  COMMAND ${TINYVET_ASSET_PYTHON} ${TINYVET_ASSET_GENERATOR}
           --out ${TINYVET_ASSET_DIR} --work ${TINYVET_ASSET_WORK} --jobs ${TINYVET_ASSET_JOBS}
   COMMAND ${CMAKE_COMMAND} -E touch ${TINYVET_ASSET_WORK}/assets.stamp
   DEPENDS ${TINYVET_ASSET_GENERATOR} ${TINYVET_ASSET_SOURCES}
@@ -32,7 +41,7 @@ add_custom_target(assets ALL DEPENDS ${TINYVET_ASSET_WORK}/assets.stamp)
 # One PNG with every picture on a checkerboard, labelled with its name and size:
 #   cmake --build <build> --target contact-sheet   ->   <build>/contact-sheet.png
 add_custom_target(contact-sheet
-  COMMAND ${Python3_EXECUTABLE} ${TINYVET_ASSET_GENERATOR}
+  COMMAND ${TINYVET_ASSET_PYTHON} ${TINYVET_ASSET_GENERATOR}
           --out ${TINYVET_ASSET_DIR} --work ${TINYVET_ASSET_WORK}
           --contact-sheet ${CMAKE_BINARY_DIR}/contact-sheet.png
   DEPENDS assets

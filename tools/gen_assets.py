@@ -8,7 +8,11 @@ and {{> part}} to pull in a shared drawing from tools/art/parts/ ({{> $name}} ta
 name from a row value). The generator wraps each fragment in an <svg> root and renders it with
 rsvg-convert, several at a time, at its size and again at twice its size into OUT/2x/ (the set
 drawn on frames much taller than the design). A picture whose SVG text did not change is not
-rendered again.
+rendered again. Each rendered picture is then written out smaller (write_out below): as a
+palette PNG (pngquant) where that changes it by less than one level on average and at most
+MOST_OFF levels anywhere, else as it was drawn, then losslessly recompressed (zopflipng); the
+results are kept by their input's hash in ${XDG_CACHE_HOME:-~/.cache}/tinyvet/pictures, so
+every build folder on the machine makes each one once.
 
 Sounds: made by tools/sound/make_sounds.py, see its notes.
 Particles: tools/art/particles.tsv gives every key of
@@ -23,12 +27,14 @@ from __future__ import annotations
 import argparse
 import base64
 import concurrent.futures
+import hashlib
 import math
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 TOOLS = Path(__file__).resolve().parent
@@ -179,9 +185,78 @@ def render_one(job: tuple[str, str, str, int]) -> str:
         capture_output=True,
         text=True,
     )
-    if result.returncode != 0:
+    error = f"rsvg-convert failed: {result.stderr.strip()}" if result.returncode != 0 else ""
+    try:
+        error = error or write_out(Path(png_path))
+    except Exception as e:  # a picture half done is drawn again by the next build
+        error = f"could not be written out: {e}"
+    if error:
         Path(svg_path).unlink(missing_ok=True)  # so the next build tries this picture again
-        return f"{name}: rsvg-convert failed: {result.stderr.strip()}"
+        return f"{name}: {error}"
+    return ""
+
+
+# ---- the write-out: each picture as few bytes as it takes to look the same -----------------
+
+# The tools and their settings; a change here writes every picture out again.
+WRITE_OUT = "pngquant --speed 3 --nofs --strip; zopflipng --iterations=1 --filters=0"
+MEAN_OFF = 1.0  # a palette picture differs from the drawing by less than this on average...
+MOST_OFF = 48   # ...and by at most this anywhere (levels of 255, colour times opacity, and opacity)
+WRITE_OUT_TOOLS = ("pngquant", "zopflipng")
+
+
+def picture_cache() -> Path:
+    base = os.environ.get("XDG_CACHE_HOME") or str(Path.home() / ".cache")
+    return Path(base) / "tinyvet" / "pictures"
+
+
+def difference(drawn: Path, written: Path) -> tuple[float, int]:
+    """How far `written` is from `drawn`: the mean and the largest difference per channel of
+    the premultiplied pixels (colour that cannot be seen under opacity 0 does not count)."""
+    try:
+        from PIL import Image, ImageChops, ImageStat
+    except ImportError:
+        raise RuntimeError("Python's PIL is missing (Debian package python3-pil,"
+                           " tools/setup-deps.sh)") from None
+    a, b = (Image.open(p).convert("RGBA").convert("RGBa") for p in (drawn, written))
+    diff = ImageChops.difference(a, b)
+    return sum(ImageStat.Stat(diff).mean) / 4, max(high for _, high in diff.getextrema())
+
+
+def write_out(png: Path) -> str:
+    """Rewrites the rendered `png` as a smaller file that looks the same; "" or the error."""
+    drawn = png.read_bytes()
+    key = hashlib.sha256(WRITE_OUT.encode() + b"\0" + drawn).hexdigest()
+    cached = picture_cache() / key[:2] / key
+    if cached.is_file():
+        png.write_bytes(cached.read_bytes())
+        return ""
+    with tempfile.TemporaryDirectory(prefix="tinyvet-picture-") as scratch:
+        palette, packed = Path(scratch) / "palette.png", Path(scratch) / "packed.png"
+        quant = subprocess.run(["pngquant", "--speed", "3", "--nofs", "--strip", "--output",
+                                str(palette), "--", str(png)], capture_output=True, text=True)
+        best = png
+        if quant.returncode == 0 and palette.is_file():
+            mean, most = difference(png, palette)
+            if mean < MEAN_OFF and most <= MOST_OFF:
+                best = palette
+        elif quant.returncode not in (98, 99):  # 98, 99: no smaller palette file would do
+            return f"pngquant failed: {quant.stderr.strip()}"
+        zopfli = subprocess.run(["zopflipng", "-y", "--iterations=1", "--filters=0", str(best),
+                                 str(packed)], capture_output=True, text=True)
+        if zopfli.returncode != 0:
+            return f"zopflipng failed: {zopfli.stdout.strip()} {zopfli.stderr.strip()}"
+        if packed.stat().st_size < best.stat().st_size:
+            best = packed
+        data = best.read_bytes()
+    png.write_bytes(data)
+    try:
+        cached.parent.mkdir(parents=True, exist_ok=True)
+        with tempfile.NamedTemporaryFile(dir=cached.parent, delete=False) as f:
+            f.write(data)
+        os.replace(f.name, cached)  # whole or not at all, whoever else writes it at once
+    except OSError:
+        pass  # no cache: the next build writes it out again
     return ""
 
 
@@ -206,6 +281,7 @@ def build_pictures(out: Path, work: Path, jobs: int) -> list[dict]:
     todo = []
     for row, svg in texts:
         svg_path = svg_dir / (row["file"][:-4] + ".svg")
+        svg += f"<!-- written out by {hashlib.sha256(WRITE_OUT.encode()).hexdigest()[:12]} -->\n"
         outputs = [(out / row["file"], 1)]
         if row is not ICON_ROW:
             outputs.append((out / DOUBLE_DIR / row["file"], 2))
@@ -350,7 +426,7 @@ def main() -> None:
     args = ap.parse_args()
     out = args.out.resolve()
     work = (args.work or out.parent / "asset-work").resolve()
-    for tool in ("rsvg-convert", "sox", "lame"):
+    for tool in ("rsvg-convert", "sox", "lame") + WRITE_OUT_TOOLS:
         if shutil.which(tool) is None:
             fail(f"'{tool}' is not installed (tools/setup-deps.sh lists the packages)")
     out.mkdir(parents=True, exist_ok=True)

@@ -8,6 +8,8 @@ TINYVET_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpugixml-dev libcli11-dev
   openjdk-17-jdk-headless
   librsvg2-bin sox libsox-fmt-mp3 lame python3
+  # the pictures written out small: palette PNGs, recompressed losslessly (tools/gen_assets.py)
+  pngquant zopfli python3-pil
   # tools/contact-sheets.sh
   imagemagick fonts-dejavu-core
   # the sounds: scores played offline with a General MIDI SoundFont, levels measured by ffmpeg
