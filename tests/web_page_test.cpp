@@ -1,6 +1,6 @@
 // The web page's front end, run natively: the browser's frame loop on SDL's dummy video driver
 // (steps per frame, the page hidden or unfocused, touches through the letterbox, the end of the
-// loop) and what the page's address may ask of the game.
+// loop), what the page's address may ask of the game, and its sound waiting for the later files.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/web/page_audio.hpp"
 #include "app/web/page_options.hpp"
 #include "engine/application.hpp"
+#include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/events.hpp"
 #include "engine/scene.hpp"
@@ -215,3 +217,73 @@ TEST(WebPageOptions, TheAddressChoosesAutoplaySeedSizeAndVerboseAndBadPartsAreLo
 }
 
 }  // namespace
+
+// ---- the page's sound: the title music waits for its file ------------------------------------
+
+namespace page_audio {
+
+using engine::RecordingAudio;
+using Call = RecordingAudio::Call;
+
+struct Case {
+    const char* what;
+    void (*before)(app::web::PageAudio&);  // what the game asks while the files are on their way
+    std::vector<Call> atArrival;           // what reaches the mixer when they are in
+};
+
+const Case kCases[] = {
+    {"the menu's music",
+     [](app::web::PageAudio& a) { a.playBackgroundMusic("news_intro.mp3", true); },
+     {Call::PlayMusic}},
+    {"the menu's music, paused since",
+     [](app::web::PageAudio& a) {
+         a.playBackgroundMusic("news_intro.mp3", true);
+         a.pauseBackgroundMusic();
+     },
+     {Call::PlayMusic, Call::PauseMusic}},
+    {"paused and resumed",
+     [](app::web::PageAudio& a) {
+         a.playBackgroundMusic("news_intro.mp3", true);
+         a.pauseBackgroundMusic();
+         a.resumeBackgroundMusic();
+     },
+     {Call::PlayMusic}},
+    {"nothing asked", [](app::web::PageAudio&) {}, {}},
+    {"an effect only",
+     [](app::web::PageAudio& a) { a.playEffect("Click_1.mp3", false, 1, 0, 1); },
+     {}},
+};
+
+TEST(PageAudio, AMusicRequestBeforeTheFilesIsPlayedWhenTheyArrive) {
+    for (const Case& c : kCases) {
+        auto recording = std::make_unique<RecordingAudio>();
+        RecordingAudio* mixer = recording.get();
+        app::web::PageAudio audio(std::move(recording));
+        c.before(audio);
+        EXPECT_TRUE(mixer->calls().empty()) << c.what << ": nothing reaches the mixer before";
+        audio.filesArrived();
+        std::vector<Call> calls;
+        for (const auto& r : mixer->calls()) calls.push_back(r.call);
+        EXPECT_EQ(calls, c.atArrival) << c.what;
+        if (!c.atArrival.empty()) {
+            EXPECT_EQ(mixer->calls().front().file, "news_intro.mp3") << c.what;
+            EXPECT_TRUE(mixer->calls().front().loop) << c.what;
+        }
+    }
+}
+
+TEST(PageAudio, OnceTheFilesAreInEveryCallGoesStraightToTheMixer) {
+    auto recording = std::make_unique<RecordingAudio>();
+    RecordingAudio* mixer = recording.get();
+    app::web::PageAudio audio(std::move(recording));
+    audio.filesArrived();
+    audio.playBackgroundMusic("news_intro.mp3", true);
+    const engine::EffectId id = audio.playEffect("Bell.mp3", false, 1, 0, 1);
+    audio.stopEffect(id);
+    audio.filesArrived();  // a second word changes nothing
+    ASSERT_EQ(mixer->calls().size(), 3u);
+    EXPECT_EQ(mixer->calls()[1].file, "Bell.mp3");
+    EXPECT_NE(id, 0u);
+}
+
+}  // namespace page_audio

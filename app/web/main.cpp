@@ -31,13 +31,16 @@
 #include <string>
 #include <vector>
 
+#include "app/web/page_audio.hpp"
 #include "app/web/page_options.hpp"
+#include "engine/audio.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "engine/particles.hpp"
 #include "engine/pictures.hpp"
 #include "engine/sdl/desktop_window.hpp"
 #include "engine/sdl/launch.hpp"
+#include "engine/sdl/mixer_audio.hpp"
 #include "engine/sdl/web_loop.hpp"
 #include "game/autoplay.hpp"
 #include "game/replay.hpp"
@@ -65,6 +68,7 @@ struct Page {
     std::unique_ptr<engine::sdl::DesktopWindow> window;
     std::unique_ptr<engine::sdl::WebLoop> loop;
     game::Autoplay play;
+    app::web::PageAudio* audio = nullptr;  // engine::audio(), when the page has sound
     bool reported = false;
     bool askedForRest = false;
     bool restArrived = false;    // the later screens' pictures and the sounds
@@ -200,10 +204,16 @@ int start(const app::web::PageOptions& o) {
     }
     IMG_Init(IMG_INIT_PNG);
 
-    if (!engine::sdl::launchGame(o.size, true)) return 1;
+    page = new Page();  // lives as long as the page
+    // The sounds come with the later files: the menu's music waits for them.
+    if (auto mixer = engine::sdl::MixerAudio::open()) {
+        auto audio = std::make_unique<app::web::PageAudio>(std::move(mixer));
+        page->audio = audio.get();
+        engine::setAudio(std::move(audio));
+    }
+    if (!engine::sdl::launchGame(o.size, false)) return 1;
     tinyvet_page_watch_audio();
 
-    page = new Page();  // lives as long as the page
     // The 2x set comes after the first frame, if at all.
     page->window = engine::sdl::DesktopWindow::open(*engine::director().view(), "Tiny Vet", 1);
     if (!page->window) return 1;
@@ -241,7 +251,10 @@ int start(const app::web::PageOptions& o) {
 //   2  the 2x picture set: the window draws it from now on
 extern "C" EMSCRIPTEN_KEEPALIVE void tinyvet_files_arrived(int set) {
     if (!page) return;
-    if (set == 1) page->restArrived = true;
+    if (set == 1) {
+        page->restArrived = true;
+        if (page->audio) page->audio->filesArrived();
+    }
     if (set == 2 && page->window) page->window->setPictureScale(2);
 }
 
