@@ -227,7 +227,7 @@ def wait_steps(browser, count, what=None):
     browser.wait_for(what or f"{count} steps", f"tinyvet.steps >= {start + count}")
 
 
-def phone(browser, ratio):
+def phone(browser, ratio=2):
     """The phone-shaped viewport at that pixel ratio (or the one the engine runs at)."""
     width, height = SCREEN
     ratio = browser.ratio_for(ratio)
