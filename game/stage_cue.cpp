@@ -4,6 +4,7 @@
 #include "engine/scene.hpp"
 #include "engine/scheduler.hpp"
 #include "engine/sprite.hpp"
+#include "game/levels/level1.hpp"
 #include "game/levels/tool_kit.hpp"
 
 namespace game {
@@ -30,6 +31,20 @@ bool inside(const engine::Node* node, const engine::Node* root) {
     return false;
 }
 
+// Level 1's crawling lice, while their close-up takes taps: the ones still alive, where a tap
+// hits each (touches are tested against the box in the layer's space).
+void addLice(const engine::Scene& scene, StageCue& cue) {
+    if (scene.children().empty()) return;
+    const auto* level = dynamic_cast<const LevelScreen1*>(scene.children().front().get());
+    if (!level || !level->liceStage) return;
+    for (int n = 1; n <= 5 && cue.targetCount < kMostTapTargets; ++n) {
+        if (level->louseKilled[n - 1] == 1) continue;
+        const engine::Rect box = level->louse(n)->boundingBox();
+        const engine::Vec2 world = level->convertToWorldSpace({box.midX(), box.midY()});
+        cue.targets[size_t(cue.targetCount++)] = {n, engine::director().convertToView(world)};
+    }
+}
+
 }  // namespace
 
 StageCue stageCue() {
@@ -41,6 +56,7 @@ StageCue stageCue() {
     walk(*scene, true, cue);
     for (const engine::PendingTimer& t : engine::scheduler().pending())
         if (!t.cancelled && inside(t.key.target, scene)) cue.atRest = false;
+    addLice(*scene, cue);
     return cue;
 }
 

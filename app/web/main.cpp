@@ -57,6 +57,7 @@ void tinyvet_page_autoplay(const char* status);
 void tinyvet_page_failed(const char* what);
 void tinyvet_page_fetch_rest(int pictureScale);
 void tinyvet_page_touches_held(int touches);
+void tinyvet_page_targets(int count, const float* targets);
 }
 
 namespace {
@@ -170,6 +171,22 @@ void playHeldInput() {
     tellHeld();
 }
 
+// The moving things to tap, (number, x, y) each in view pixels of the frame, for the page's
+// report; written into one buffer, so a frame allocates nothing.
+void reportTargets(const game::StageCue& cue) {
+    static float targets[3 * game::kMostTapTargets];
+    static int reported = 0;
+    if (cue.targetCount == 0 && reported == 0) return;
+    for (int i = 0; i < cue.targetCount; ++i) {
+        const game::TapTarget& t = cue.targets[size_t(i)];
+        targets[3 * i] = float(t.id);
+        targets[3 * i + 1] = t.view.x;
+        targets[3 * i + 2] = t.view.y;
+    }
+    tinyvet_page_targets(cue.targetCount, targets);
+    reported = cue.targetCount;
+}
+
 void frame() {
     // Nothing may lead to a screen whose pictures are still on their way; what comes meanwhile
     // is kept, and input that comes while the kept touches are played waits its turn after them.
@@ -179,6 +196,7 @@ void frame() {
     const bool going = page->loop->frame(start / 1000.0);
     const double workMs = emscripten_get_now() - start;
     const game::StageCue cue = game::stageCue();
+    reportTargets(cue);
     tinyvet_page_frame(double(page->loop->steps()), double(page->loop->framesDrawn()),
                        game::screenName(), viewName(), engine::director().isFading() ? 0 : 1,
                        musicState(), workMs, double(cue.pulsing), cue.atRest ? 1 : 0);

@@ -153,6 +153,18 @@ mergeInto(LibraryManager.library, {
     window.tinyvet.showWaiting(touches > 0);
   },
 
+  // tinyvet.targets: the things that move while a child has to tap them (Level 1's live lice
+  // while their close-up is open), [number, x, y] each, where a touch lands on it now, in pixels
+  // of the device frame from its top left; set with the frame's other figures.
+  tinyvet_page_targets: function (count, targets) {
+    var list = [];
+    for (var i = 0; i < count; ++i) {
+      var at = (targets >> 2) + 3 * i;
+      list.push([HEAPF32[at], HEAPF32[at + 1], HEAPF32[at + 2]]);
+    }
+    window.tinyvet.targets = list;
+  },
+
   tinyvet_page_autoplay: function (status) {
     window.tinyvet.autoplay = UTF8ToString(status);
   },
