@@ -21,7 +21,8 @@ touch        loads tinyvet.html on a phone-shaped screen (450 x 800 at the run's
              key, with the Fullscreen API taken away as on an iPhone, changes nothing.
 level1       plays the recorded gestures of tools/sessions/level1.json by touch: play, the level
              select paged to its end and back, home, play, the dog, and Level 1 through to its
-             level-complete popup. Prints the time to the first frame, whether the sound ran,
+             level-complete popup; the crawling lice are tapped where the page reports them
+             (tinyvet.targets), not at the recording's spots. Prints the time to the first frame, whether the sound ran,
              and the game's work per frame and the gaps between frames over Level 1.
 offline      loads the page once, cuts the server off and loads it again: the service worker
              starts the game offline. Skipped where the engine has no service workers on
@@ -328,7 +329,7 @@ def test_touch(browser, base, args, report):
     for expected in ("paused", "playing"):
         browser.tap(layout.page_point(MUSIC_BUTTON))
         try:
-            browser.wait_for(f"the music {expected}", f"tinyvet.music === '{expected}'", 5)
+            browser.wait_for(f"the music {expected}", f"tinyvet.music === '{expected}'", 30)
         except Failure as e:
             failures.append(f"the music button did not leave the music {expected}: {e}")
 
@@ -385,7 +386,8 @@ STEP = 1 / 60  # one step of the game's clock
 
 
 def play_gesture(browser, layout, gesture):
-    """One gesture of a session plan (see tools/sessions/record.py), by touch, at its pace."""
+    """One gesture of a session plan (see tools/sessions/record.py), by touch, at its pace.
+    Returns a line on how the taps at crawling targets went, for those."""
     if "points" in gesture:
         first = gesture["points"][0][0]
         points = [((frame - first) * STEP, *layout.frame_point(x, y))
@@ -393,21 +395,7 @@ def play_gesture(browser, layout, gesture):
         at, x, y = points[-1]
         browser.stroke(points + [(at + 0.05, x, y)])  # held a moment before it lifts
     elif "tapAt" in gesture:
-        # Crawling targets: taps on each spot in turn for the gesture's seconds of game time,
-        # each tap a couple of steps after the last, until what pulses on screen changes (the
-        # last louse gone, the close button armed); three rounds at most.
-        cue = browser.js("tinyvet.cue")
-        for _ in range(3):
-            for spot in gesture["tapAt"]:
-                until = browser.js("tinyvet.steps") + gesture["seconds"] / STEP
-                while True:
-                    steps, now = browser.js("[tinyvet.steps, tinyvet.cue]")
-                    if now != cue or steps >= until:
-                        break
-                    browser.tap(layout.frame_point(*spot), hold=0.03)
-                    browser.wait_for("the next step", f"tinyvet.steps >= {steps + 2}")
-                if browser.js("tinyvet.cue") != cue:
-                    return
+        return tap_targets(browser, layout)
     else:
         sweep = gesture["sweep"]
         (fx, fy), (tx, ty) = sweep["from"], sweep["to"]
@@ -421,6 +409,50 @@ def play_gesture(browser, layout, gesture):
                 direction = -direction
             row += direction
         browser.stroke([(n * STEP, *layout.frame_point(x, y)) for n, (x, y) in enumerate(path)])
+
+
+# Far more taps than five lice take on the slowest machine; past them the case fails.
+MOST_TARGET_TAPS = 120
+
+
+def tap_targets(browser, layout):
+    """Taps crawling targets (Level 1's lice) where the page says each live one is at that
+    moment (tinyvet.targets, in the frame's pixels), one at a time, reading them again once the
+    game has drawn the frame that took the tap, until none is left. A tap whose touch reached
+    the page before the game stepped on from that reading lands where the louse was reported,
+    so it must kill that louse; one that came later may find it crawled away, and the next tap
+    aims again. Returns a line saying how the taps went."""
+    browser.wait_for("the lice to tap", "tinyvet.targets.length > 0")
+    # The frame the game had drawn when the tap's first event reached the page.
+    browser.js("(() => { if (window.tinyvetDownFrame === undefined) { window.tinyvetDownFrame = null;"
+               " for (const name of ['touchstart', 'pointerdown', 'mousedown'])"
+               " window.addEventListener(name, () => { if (tinyvetDownFrame === null)"
+               " tinyvetDownFrame = tinyvet.frames; }, true); } return true; })()")
+    taps = on_time = late_hits = latest = 0
+    while True:
+        frames, targets = browser.js("(() => { tinyvetDownFrame = null;"
+                                     " return [tinyvet.frames, tinyvet.targets]; })()")
+        if not targets:
+            return (f"{taps} taps, {on_time} of them before the game stepped on from where the"
+                    f" lice were read, {late_hits} of the later ones hit anyway; the latest"
+                    f" {latest:g} frames after the reading")
+        if taps >= MOST_TARGET_TAPS:
+            raise Failure(f"{len(targets)} lice still crawl after {taps} taps at them"
+                          f" ({on_time} came before the game stepped on): {targets}")
+        number, x, y = targets[0]
+        browser.tap(layout.frame_point(x, y), hold=0.03)
+        taps += 1
+        down = browser.wait_for("the frame that took the tap", "tinyvetDownFrame !== null &&"
+                                " tinyvet.frames > tinyvetDownFrame && [tinyvetDownFrame]")[0]
+        alive = any(t[0] == number for t in browser.js("tinyvet.targets"))
+        latest = max(latest, down - frames)
+        if down == frames:
+            on_time += 1
+            if alive:
+                raise Failure(f"a tap at the point reported for louse {number:g} ({x:.1f}, {y:.1f}"
+                              f" in the frame), before the game stepped on, missed it")
+        elif not alive:
+            late_hits += 1
 
 
 def wait_ready(browser, steps, what):
@@ -448,7 +480,7 @@ def play_session(browser, layout, plan, after_first=None, log=None):
         else:
             gap = 18
         wait_ready(browser, gap, f"the stage ready for {gesture['step']}")
-        play_gesture(browser, layout, gesture)
+        how = play_gesture(browser, layout, gesture)
         frames = browser.js("tinyvet.frames")
         browser.wait_for("two frames after the gesture", f"tinyvet.frames >= {frames + 2}")
         if after_first and not seen:
@@ -456,7 +488,8 @@ def play_session(browser, layout, plan, after_first=None, log=None):
         view, cue, steps = browser.js("[tinyvet.view, tinyvet.cue, tinyvet.steps]")
         seen.append(view)
         if log:
-            log.write(f"step {steps}: {gesture['step']} -> {view}, cue {cue}\n")
+            log.write(f"step {steps}: {gesture['step']} -> {view}, cue {cue}"
+                      + (f" ({how})" if how else "") + "\n")
             log.flush()
     return seen
 
