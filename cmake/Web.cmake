@@ -20,6 +20,10 @@ find_file(TINYVET_FILE_PACKAGER file_packager.py
   NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_program(TINYVET_WEB_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
   REQUIRED)
+# The page's scripts are minified (tools/web/pack_page.py) by Debian's terser; the WebAssembly
+# gets one more size pass by binaryen's wasm-opt after the link's own.
+find_program(TINYVET_TERSER terser NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(TINYVET_WASM_OPT wasm-opt NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 add_custom_command(
   OUTPUT ${TINYVET_WEB_DATA}/stamp
@@ -27,7 +31,7 @@ add_custom_command(
              ${CMAKE_BINARY_DIR}/tinyvet-2x.data ${CMAKE_BINARY_DIR}/tinyvet-2x.js
   COMMAND ${TINYVET_WEB_PYTHON} ${TINYVET_WEB_PACK} data --assets ${TINYVET_ASSET_DIR}
           --first ${TINYVET_WEB_FIRST_SCREEN} --out ${CMAKE_BINARY_DIR}
-          --packager ${TINYVET_FILE_PACKAGER}
+          --packager ${TINYVET_FILE_PACKAGER} --terser ${TINYVET_TERSER}
   DEPENDS ${TINYVET_ASSET_WORK}/assets.stamp ${TINYVET_WEB_PACK} ${TINYVET_WEB_FIRST_SCREEN}
   COMMENT "Packing the web page's pictures and sounds"
   VERBATIM)
@@ -66,11 +70,15 @@ if(TARGET assets)
   set_property(TARGET tinyvet APPEND PROPERTY LINK_DEPENDS
     ${TINYVET_WEB_DATA}/stamp ${TINYVET_WEB_PAGE_FILES})
 endif()
-# After the link: icons, manifest, service worker and the build's version in the page.
+# After the link: the WebAssembly made smaller again (emcc's own wasm-opt -Oz leaves a few kB;
+# a third pass gains nothing), with the features the link used (MVP and mutable globals), then
+# icons, manifest, service worker and the build's version in the page.
 add_custom_command(TARGET tinyvet POST_BUILD
+  COMMAND ${TINYVET_WASM_OPT} -Oz --mvp-features --enable-mutable-globals
+          ${CMAKE_BINARY_DIR}/tinyvet.wasm -o ${CMAKE_BINARY_DIR}/tinyvet.wasm
   COMMAND ${TINYVET_WEB_PYTHON} ${TINYVET_WEB_PACK} offline --page ${CMAKE_BINARY_DIR}
           --icon-svg ${TINYVET_ASSET_WORK}/svg/tinyvet_icon.svg
-          --worker ${CMAKE_SOURCE_DIR}/app/web/sw.js
+          --worker ${CMAKE_SOURCE_DIR}/app/web/sw.js --terser ${TINYVET_TERSER}
   VERBATIM)
 set_property(TARGET tinyvet APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/sw.js
   ${TINYVET_WEB_PACK})

@@ -20,9 +20,21 @@ const DOUBLE_FILES = @DOUBLE_FILES@;
 // the pages say it again, nothing is deleted).
 const pageBuilds = new Map();
 
-// Revalidated, not fetched again: what the first visit downloaded comes from the HTTP cache.
+// What the first visit downloaded is not downloaded again. A file named with its build
+// (?build=<version>) has the same bytes for ever, so the copy in the browser's HTTP cache is
+// taken as it is, with no request at all (and fetched only where it is missing or was an error);
+// the page and its icons, named without a build, are revalidated (the server answers 304 when
+// they did not change). Nothing is kept unless every file came.
 function keep(cache, names) {
-  return cache.addAll(names.map(name => new Request(name, {cache: 'no-cache'})));
+  return Promise.all(names.map(name => {
+    const versioned = name.includes('?build=');
+    return fetch(name, {cache: versioned ? 'force-cache' : 'no-cache'})
+      .then(response => response.ok || !versioned ? response : fetch(name, {cache: 'no-cache'}));
+  })).then(responses => {
+    const failed = responses.find(response => !response.ok);
+    if (failed) throw new TypeError('HTTP ' + failed.status + ' for ' + failed.url);
+    return Promise.all(responses.map((response, i) => cache.put(names[i], response)));
+  });
 }
 
 // Deletes the caches of the builds no open page runs, once every open page has said its build.
@@ -58,10 +70,11 @@ self.addEventListener('message', event => {
     event.waitUntil(forgetOldBuilds());
     return;
   }
-  const wanted = event.data.double ? DOUBLE_FILES : [];
+  const wanted = FILES.concat(event.data.double ? DOUBLE_FILES : []);
+  // Only what is not kept yet (the 2x set, the first time a page shows it).
   event.waitUntil(caches.open(CACHE)
-    .then(cache => Promise.all(FILES.concat(wanted).map(name => cache.match(name, {ignoreVary: true})))
-      .then(found => found.every(Boolean) ? null : keep(cache, FILES.concat(wanted))))
+    .then(cache => Promise.all(wanted.map(name => cache.match(name, {ignoreVary: true})))
+      .then(found => keep(cache, wanted.filter((name, i) => !found[i]))))
     .then(() => reply('ready'), error => reply('failed: ' + error))
     .then(forgetOldBuilds));
 });

@@ -101,7 +101,18 @@ Browser = Chromium
 
 # ---- the page's server ----------------------------------------------------------------------
 
-class NoStore:
+class Answers:
+    """Keeps every answer, (status, path), for the cases that look for failed or repeated
+    requests."""
+
+    def log_request(self, code="-", size="-"):
+        try:
+            self.server.answers.append((int(code), self.path))
+        except (TypeError, ValueError):
+            pass
+
+
+class NoStore(Answers):
     """Tells the browser to keep nothing in its HTTP cache, so that a page that starts offline
     can only have been started by its service worker."""
 
@@ -109,26 +120,22 @@ class NoStore:
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
-    def log_request(self, code="-", size="-"):
-        """Every answer, (status, path), for the cases that look for failed requests."""
-        try:
-            self.server.answers.append((int(code), self.path))
-        except (TypeError, ValueError):
-            pass
 
-
-def serve(folder):
+def serve(folder, keep=False):
+    """The page's server on a free port, answering in a thread. The browser keeps nothing it
+    fetched, unless `keep`: then it keeps what the page's own server lets it (a revalidation each
+    time), as from a real server."""
     server = make_server(folder)  # 127.0.0.1, a free port
     handler = server.RequestHandlerClass
+    mixin = Answers if keep else NoStore
     if isinstance(handler, functools.partial):
         server.RequestHandlerClass = functools.partial(
-            type("UncachedHandler", (NoStore, handler.func), {}), *handler.args, **handler.keywords)
+            type("TestHandler", (mixin, handler.func), {}), *handler.args, **handler.keywords)
     else:
-        server.RequestHandlerClass = type("UncachedHandler", (NoStore, handler), {})
+        server.RequestHandlerClass = type("TestHandler", (mixin, handler), {})
     server.answers = []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
-
 
 
 # ---- where things are on the page -----------------------------------------------------------

@@ -89,10 +89,13 @@ apply() {
 apply libsdl2-mixer "${patches[0]}"
 apply libsdl2 "${patches[1]}"
 
+# Built for size, as the game is (CMakePresets.json's web preset): the page downloads every byte.
+size_flags="-Oz -DNDEBUG"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 configure() {
-  emcmake cmake "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$work/prefix" \
+  emcmake cmake "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$size_flags" \
+    -DCMAKE_CXX_FLAGS_RELEASE="$size_flags" -DCMAKE_INSTALL_PREFIX="$work/prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$work/build/log.txt" 2>&1 || {
     tail -40 "$work/build/log.txt" >&2
     exit 1

@@ -1,17 +1,23 @@
 #!/usr/bin/python3
 """Packs the web page's files (the web build runs it; see cmake/Web.cmake).
 
-    pack_page.py data --assets DIR --first LIST --out FOLDER --packager FILE_PACKAGER
-    pack_page.py offline --page FOLDER --icon-svg SVG --worker app/web/sw.js
+    pack_page.py data --assets DIR --first LIST --out FOLDER --packager FILE_PACKAGER [--terser T]
+    pack_page.py offline --page FOLDER --icon-svg SVG --worker app/web/sw.js [--terser T]
 
 data     splits the asset folder in three: the first screen's files (LIST, one name a line; the
          link preloads FOLDER/web-data/first as tinyvet.data), the later screens' pictures with
          the sounds (tinyvet-rest.data and its loader tinyvet-rest.js), and the 2x picture set
          (tinyvet-2x.data, tinyvet-2x.js). The page fetches the last two after its first frame.
+         The loaders are minified.
 offline  after the link: renders the icons from the program's icon (192 and 512 for the
          manifest, 180 for iOS, 32 for the favicon), writes manifest.webmanifest and the service
          worker sw.js, and stamps the build's version (a hash of every file the page uses) into
-         tinyvet.html and sw.js. Run again on a changed folder, it gives a new version.
+         tinyvet.html and sw.js. The page's scripts (tinyvet.js, with the page's own JS linked
+         in, and sw.js) are minified first. Run again on a changed folder, it gives a new version.
+
+The scripts are minified by terser (Debian package terser): comments and spaces go, code is
+folded and local names are shortened; top-level names, which the scripts share with each other
+and with the page (Module, tinyvet), stay as they are. The same input gives the same bytes.
 """
 
 import argparse
@@ -82,7 +88,8 @@ def split(assets, first_names, work):
     return counts
 
 
-PACKAGE_UUID = re.compile(r'("package_uuid": ?")[0-9a-f-]{36}(")')
+# As the packager writes it, and as the minifier leaves it (the key without its quotes).
+PACKAGE_UUID = re.compile(r'((?:"package_uuid"|\bpackage_uuid): ?")[0-9a-f-]{36}(")')
 
 
 def steady_uuid(loader, data):
@@ -95,7 +102,23 @@ def steady_uuid(loader, data):
     loader.write_text(text)
 
 
-def package(packager, folder, mount, out, name):
+def minify(terser, path):
+    """Rewrites the script at PATH minified, in place."""
+    tool = shutil.which(terser)
+    if not tool:
+        fail(f"{terser} is missing: the page's scripts are minified by it (Debian package terser)")
+    # Debian's terser finds its own modules (commander, source-map) in /usr/share/nodejs.
+    env = dict(os.environ, NODE_PATH=os.pathsep.join(
+        p for p in (os.environ.get("NODE_PATH"), "/usr/share/nodejs") if p))
+    smaller = path.with_name(path.name + ".min")
+    result = subprocess.run([tool, str(path), "--compress", "--mangle", "--comments", "false",
+                             "--output", str(smaller)], env=env, capture_output=True, text=True)
+    if result.returncode != 0 or not smaller.is_file():
+        fail(f"{terser} could not minify {path.name}: {result.stderr.strip()[-2000:]}")
+    smaller.replace(path)
+
+
+def package(packager, folder, mount, out, name, terser):
     """A package the page loads after it started: OUT/NAME.data and its loader OUT/NAME.js. The
     files are named one by one, in the order of their names: given the folder, the packager would
     take them in the order the file system lists them, which differs from one disk to another."""
@@ -105,6 +128,7 @@ def package(packager, folder, mount, out, name):
     subprocess.run([sys.executable, packager, f"{name}.data", "--preload", *files,
                     f"--js-output={name}.js", "--no-node"], check=True, cwd=out)
     steady_uuid(out / f"{name}.js", out / f"{name}.data")
+    minify(terser, out / f"{name}.js")
 
 
 def data(args):
@@ -113,8 +137,8 @@ def data(args):
     out = Path(args.out)
     work = out / "web-data"
     counts = split(Path(args.assets), set(first_names), work)
-    package(args.packager, work / REST, "/assets", out, "tinyvet-rest")
-    package(args.packager, work / DOUBLE, "/assets/2x", out, "tinyvet-2x")
+    package(args.packager, work / REST, "/assets", out, "tinyvet-rest", args.terser)
+    package(args.packager, work / DOUBLE, "/assets/2x", out, "tinyvet-2x", args.terser)
     (work / "stamp").write_text(json.dumps(counts) + "\n")
     print(f"pack_page: {counts[FIRST]} files for the first screen, {counts[REST]} later,"
           f" {counts[DOUBLE]} in the 2x set")
@@ -161,6 +185,7 @@ def version_of(page, html):
 def offline(args):
     page = Path(args.page)
     steady_uuid(page / "tinyvet.js", page / "tinyvet.data")  # the link's own package
+    minify(args.terser, page / "tinyvet.js")
     render_icons(args.icon_svg, page)
     (page / "manifest.webmanifest").write_text(json.dumps(manifest(), indent=2) + "\n")
     html_path = page / "tinyvet.html"
@@ -177,6 +202,7 @@ def offline(args):
               .replace("@FILES@", json.dumps(files))
               .replace("@DOUBLE_FILES@", json.dumps([f"{n}?build={build}" for n in DOUBLE_FILES])))
     (page / "sw.js").write_text(worker)
+    minify(args.terser, page / "sw.js")
     print(f"pack_page: build {build}")
 
 
@@ -192,6 +218,8 @@ def main():
     o.add_argument("--page", required=True)
     o.add_argument("--icon-svg", required=True)
     o.add_argument("--worker", required=True, help="the service worker, with its blanks")
+    for command in (d, o):
+        command.add_argument("--terser", default="terser", help="the minifier (default: on PATH)")
     args = parser.parse_args()
     {"data": data, "offline": offline}[args.command](args)
     return 0

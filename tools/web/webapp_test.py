@@ -18,10 +18,13 @@ screens         a phone (412x915 at 2.6), a tablet (768x1024 at 2) and a landsca
                 An engine that cannot emulate a pixel ratio (WebKit) gets the same screens at
                 the ratio it was started with (--ratio), and the test says so. Screenshots:
                 DIR/screens/*.png.
-first_download  the bytes fetched before the first frame and its time, with an empty cache and
-                no service worker, over the page's server throttled to 1.6 Mbit/s with 40 ms
-                latency and to 10 Mbit/s with 20 ms, and unthrottled, for a 1x and a 2x screen;
-                printed, not checked against a time.
+first_download  the bytes fetched before the first frame and its time, on a first visit (a new
+                address: no service worker, nothing cached), over the page's server throttled to
+                1.6 Mbit/s with 40 ms latency and to 10 Mbit/s with 20 ms, and unthrottled, for
+                a 1x and a 2x screen; printed, not checked against a time. Checked: in the whole
+                visit, until the files are kept for offline play, the server sends no file twice
+                (a revalidation answered 304 is no second download), and the page asks for no
+                address twice where the engine tells its requests.
 early_tap       over the server throttled to 1.6 Mbit/s with 40 ms latency, a tap on play within
                 200 ms of the first frame, long before the later screens' files are in, then
                 one on the sky: the page keeps both and shows a ring, and when the files are in
@@ -42,6 +45,7 @@ by browser_test.py's server.
 """
 
 import argparse
+import collections
 import gzip
 import json
 import math
@@ -59,7 +63,7 @@ from PIL import ImageStat
 import drivers
 from drivers import Failure
 from browser_test import (DESIGN_HEIGHT, PLAY_BUTTON, DOG_PICTURE, add_ratio_option,
-                          ratio_suffix, run_case, wait_settled)
+                          ratio_suffix, run_case, serve, wait_settled)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -374,9 +378,21 @@ def test_screens(browser, server, base, args, report):
     return failures
 
 
+def sent_twice(answers):
+    """The files the server sent in full more than once, by path without the query (a 304, the
+    answer to a revalidation, is no second download)."""
+    sent = collections.Counter(path.split("?")[0] for code, path in answers if code == 200)
+    return sorted(f"{path} ({count} times)" for path, count in sent.items() if count > 1)
+
+
 def first_download(browser, server, base, args, report):
-    """Not checked against a time: the figures, printed. The bytes are what the server sent
-    (headers included) for each file the page had in when its first frame was drawn."""
+    """Each load is a first visit, from a server of its own on a new port: a new address, so no
+    service worker, cache or HTTP cache entry of an earlier load is there. That server lets the
+    browser keep what it fetched as a real one does (the others of these tests let it keep
+    nothing), so the service worker's keeping is seen as it would be. The bytes are what the
+    server sent (headers included) for each file the page had in when its first frame was
+    drawn."""
+    failures = []
     for label, rate, latency in LINKS:
         for name, screen in (("1x screen 768x1024 at 1", ONE_X), ("phone 412x915 at 2.6", PHONE)):
             width, height, ratio = screen
@@ -384,36 +400,51 @@ def first_download(browser, server, base, args, report):
             if shown_ratio != ratio:
                 name = f"{name} (shown at {shown_ratio:g})"
             browser.set_viewport(width, height, shown_ratio, mobile="mobile" in browser.offers)
-            forget_the_page(browser)
-            server.set_link(rate, latency)
-            server.sent.clear()
+            visit = serve(args.page, keep=True)
+            visit.set_link(rate, latency)
+            browser.requests.clear()
             try:
-                first = fresh_load(browser, base + "/tinyvet.html")
+                first = fresh_load(browser, f"http://127.0.0.1:{visit.server_address[1]}"
+                                            "/tinyvet.html")
                 # Everything the page fetches once it has settled (the later files, the 2x set).
                 browser.wait_for("the later files", "Object.keys(tinyvet.packages).length &&"
                                  " Object.values(tinyvet.packages).every(s => s === 'in')", 300)
-                sent = dict(server.sent)
-                # The service worker then keeps the files: a browser revalidates them from its
-                # HTTP cache, but this server lets it keep nothing, so they come again (not
-                # counted); waited for, so they do not run into the next load.
+                sent = dict(visit.sent)
+                # Then the service worker keeps the files, from the browser's HTTP cache.
                 browser.wait_for("the files kept for offline play",
                                  "tinyvet.offline === 'ready'", 300)
+                entries = browser.js(
+                    "[performance.getEntriesByType('navigation')[0]].concat(performance"
+                    ".getEntriesByType('resource')).map(e => [new URL(e.name).pathname,"
+                    " e.responseEnd])")
+                answers = list(visit.answers)
+                asked = list(browser.requests)
             finally:
-                server.set_link()
-            entries = browser.js(
-                "[performance.getEntriesByType('navigation')[0]].concat(performance"
-                ".getEntriesByType('resource')).map(e => [new URL(e.name).pathname, e.responseEnd])")
+                visit.shutdown()
+                visit.server_close()
             in_before = {path for path, end in entries if end <= first}
             before = sum(size for path, size in sent.items() if path in in_before)
             total = sum(sent.values())
+            revalidated = sum(1 for code, _ in answers if code == 304)
             report.append(f"{label}, {name}: first frame {first / 1000:.2f} s, {before / 1e6:.2f}"
-                          f" MB sent before it, {total / 1e6:.2f} MB in all")
+                          f" MB sent before it, {total / 1e6:.2f} MB in all; {len(answers)}"
+                          f" requests to the server, {revalidated} of them revalidations (304)")
             if rate and screen == PHONE:
                 ends = {path: end for path, end in entries}
                 for path, size in sorted(sent.items(), key=lambda item: ends.get(item[0], 1e9)):
                     at = f"in at {ends[path] / 1000:.2f} s" if path in ends else "for the worker"
                     report.append(f"    {path}: {size / 1e3:.0f} kB, {at}")
-    return []
+            twice = sent_twice(answers)
+            if twice:
+                failures.append(f"{label}, {name}: the server sent these more than once on a"
+                                f" first visit: {', '.join(twice)}")
+            if "requests" in browser.offers:
+                repeated = [f"{url} ({count} times)"
+                            for url, count in collections.Counter(asked).items() if count > 1]
+                if repeated:
+                    failures.append(f"{label}, {name}: the page asked more than once for "
+                                    + ", ".join(sorted(repeated)))
+    return failures
 
 
 def test_early_tap(browser, server, base, args, report):
