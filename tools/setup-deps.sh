@@ -15,8 +15,9 @@ TINYVET_PACKAGES=(
   # the sounds: scores played offline with a General MIDI SoundFont, levels measured by ffmpeg
   fluidsynth fluid-soundfont-gm abcmidi ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the web page: the compiler, the tools that unpack Debian's SDL sources, the browser tests
-  emscripten dpkg-dev ninja-build chromium python3-pil
+  # the web page: the compiler, the tools that unpack Debian's SDL sources, the browser tests;
+  # binaryen's wasm-opt and terser make the WebAssembly and the scripts smaller
+  emscripten dpkg-dev ninja-build chromium python3-pil binaryen terser
   # the browser tests in Firefox (headless, WebDriver BiDi) and WebKit (MiniBrowser under Xvfb,
   # WebKitWebDriver, Mesa for WebGL), each with a private sound server
   firefox-esr webkit2gtk-driver libgl1-mesa-dri pulseaudio
