@@ -103,7 +103,9 @@ mergeInto(LibraryManager.library, {
   // the window shows it (pictureScale 2). Each package's data is fetched here (tried again every
   // few seconds while the network is away) and handed to its loader (tinyvet-rest.js,
   // tinyvet-2x.js, made by emscripten's file packager), which puts the files in /assets before
-  // the game is told.
+  // the game is told. On a first visit (no service worker answers the page yet) the page also
+  // puts each package's data in its build's cache itself, so the worker it registers next does
+  // not download those megabytes again (page.keepForOffline, shell.html).
   tinyvet_page_fetch_rest: function (pictureScale) {
     var page = window.tinyvet;
     var packages = [{name: 'tinyvet-rest', set: 1}];
@@ -120,11 +122,14 @@ mergeInto(LibraryManager.library, {
       if (index >= packages.length) return page.whenFilesArrived(pictureScale);
       var p = packages[index];
       var data = Module['locateFile'](p.name + '.data', '');
+      var type = null;
       page.packages[p.name] = 'fetching';
       fetch(data).then(function (response) {
         if (!response.ok) throw new Error('HTTP ' + response.status);
+        type = response.headers.get('Content-Type');
         return response.arrayBuffer();
       }).then(function (buffer) {
+        page.keepForOffline(data, buffer, type);
         fetched[data] = buffer;
         var script = document.createElement('script');
         script.src = Module['locateFile'](p.name + '.js', '');

@@ -2,7 +2,9 @@
 //
 // Installing, it keeps every file the page needs in a cache named after the build (the version
 // is a hash of the files, stamped in by tools/web/pack_page.py), and the 2x picture set too once
-// a page that shows it asks. The page asks for its files with ?build=<version>, and each is
+// a page that shows it asks; what the first visit already downloaded is not downloaded again
+// (the page puts the packages it fetched in that cache itself; the rest comes from the
+// browser's HTTP cache, see keep). The page asks for its files with ?build=<version>, and each is
 // answered from the cache of that build only, so a page never mixes two builds' files.
 //
 // A new build's worker takes over as soon as it has all its files: it answers every page from
@@ -21,20 +23,19 @@ const DOUBLE_FILES = @DOUBLE_FILES@;
 const pageBuilds = new Map();
 
 // What the first visit downloaded is not downloaded again. A file named with its build
-// (?build=<version>) has the same bytes for ever, so the copy in the browser's HTTP cache is
-// taken as it is, with no request at all (and fetched only where it is missing or was an error);
-// the page and its icons, named without a build, are revalidated (the server answers 304 when
-// they did not change). Nothing is kept unless every file came.
+// (?build=<version>) has the same bytes for ever, and the page had it in moments ago, so the copy
+// in the browser's HTTP cache is taken as it is, with no request at all (where the browser kept
+// none, it is fetched); the page and its icons, named without a build, are revalidated (the
+// server answers 304 when they did not change). Nothing is kept unless every file came.
 function keep(cache, names) {
-  return Promise.all(names.map(name => {
-    const versioned = name.includes('?build=');
-    return fetch(name, {cache: versioned ? 'force-cache' : 'no-cache'})
-      .then(response => response.ok || !versioned ? response : fetch(name, {cache: 'no-cache'}));
-  })).then(responses => {
-    const failed = responses.find(response => !response.ok);
-    if (failed) throw new TypeError('HTTP ' + failed.status + ' for ' + failed.url);
-    return Promise.all(responses.map((response, i) => cache.put(names[i], response)));
-  });
+  return cache.addAll(names.map(name =>
+    new Request(name, {cache: name.includes('?build=') ? 'force-cache' : 'no-cache'})));
+}
+
+// Keeps those of NAMES that are not in the cache yet (the page may have put some there itself).
+function keepMissing(cache, names) {
+  return Promise.all(names.map(name => cache.match(name, {ignoreVary: true})))
+    .then(found => keep(cache, names.filter((name, i) => !found[i])));
 }
 
 // Deletes the caches of the builds no open page runs, once every open page has said its build.
@@ -50,7 +51,7 @@ function forgetOldBuilds() {
 }
 
 self.addEventListener('install', event => {
-  event.waitUntil(caches.open(CACHE).then(cache => keep(cache, FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then(cache => keepMissing(cache, FILES)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', event => {
@@ -70,11 +71,9 @@ self.addEventListener('message', event => {
     event.waitUntil(forgetOldBuilds());
     return;
   }
-  const wanted = FILES.concat(event.data.double ? DOUBLE_FILES : []);
   // Only what is not kept yet (the 2x set, the first time a page shows it).
   event.waitUntil(caches.open(CACHE)
-    .then(cache => Promise.all(wanted.map(name => cache.match(name, {ignoreVary: true})))
-      .then(found => keep(cache, wanted.filter((name, i) => !found[i]))))
+    .then(cache => keepMissing(cache, FILES.concat(event.data.double ? DOUBLE_FILES : [])))
     .then(() => reply('ready'), error => reply('failed: ' + error))
     .then(forgetOldBuilds));
 });

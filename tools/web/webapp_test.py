@@ -24,7 +24,9 @@ first_download  the bytes fetched before the first frame and its time, on a firs
                 a 1x and a 2x screen; printed, not checked against a time. Checked: in the whole
                 visit, until the files are kept for offline play, the server sends no file twice
                 (a revalidation answered 304 is no second download), and the page asks for no
-                address twice where the engine tells its requests.
+                address twice where the engine tells its requests. Where the service worker
+                sees no HTTP cache (WebKit's automation session), only the packages the page
+                hands its worker itself are checked.
 early_tap       over the server throttled to 1.6 Mbit/s with 40 ms latency, a tap on play within
                 200 ms of the first frame, long before the later screens' files are in, then
                 one on the sky: the page keeps both and shows a ring, and when the files are in
@@ -378,11 +380,17 @@ def test_screens(browser, server, base, args, report):
     return failures
 
 
-def sent_twice(answers):
+# The packages the page puts in its build's cache itself on a first visit (page.js), so its
+# service worker never fetches them; the other files the worker takes from the HTTP cache.
+HANDED_OVER = ("/tinyvet-rest.data", "/tinyvet-2x.data")
+
+
+def sent_twice(answers, only=None):
     """The files the server sent in full more than once, by path without the query (a 304, the
-    answer to a revalidation, is no second download)."""
+    answer to a revalidation, is no second download); of those in `only` where given."""
     sent = collections.Counter(path.split("?")[0] for code, path in answers if code == 200)
-    return sorted(f"{path} ({count} times)" for path, count in sent.items() if count > 1)
+    return sorted(f"{path} ({count} times)" for path, count in sent.items()
+                  if count > 1 and (only is None or path in only))
 
 
 def first_download(browser, server, base, args, report):
@@ -434,7 +442,14 @@ def first_download(browser, server, base, args, report):
                 for path, size in sorted(sent.items(), key=lambda item: ends.get(item[0], 1e9)):
                     at = f"in at {ends[path] / 1000:.2f} s" if path in ends else "for the worker"
                     report.append(f"    {path}: {size / 1e3:.0f} kB, {at}")
-            twice = sent_twice(answers)
+            if "http cache" in browser.offers:
+                twice = sent_twice(answers)
+            else:
+                twice = sent_twice(answers, HANDED_OVER)
+                again = sent_twice(answers)
+                if again:
+                    report.append(f"NOT CHECKED: {browser.name}'s service worker sees no HTTP"
+                                  " cache here, so it fetched again: " + ", ".join(again))
             if twice:
                 failures.append(f"{label}, {name}: the server sent these more than once on a"
                                 f" first visit: {', '.join(twice)}")

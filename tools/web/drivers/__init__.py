@@ -20,7 +20,9 @@ named in `offers`: "pixel ratio" (set_viewport emulates any device pixel ratio; 
 without it runs at the one ratio it was started with, `ratio_for` says which) and "mobile"
 (set_viewport's phone emulation), "console" (the
 browser's own console lines), "requests" (the URLs the page asked for and the requests that
-failed), "manifest" (the browser's own reading of the page's web app manifest). A slow link and
+failed), "manifest" (the browser's own reading of the page's web app manifest), "http cache"
+(the page's service worker reads the browser's HTTP cache: WebKit's automation session keeps
+none it can see, so there the worker fetches again what the page did not hand it). A slow link and
 a lost network are the page's server's (tools/web/serve.py), the same for every engine.
 Asking for one an engine does not offer raises NotOffered. start() raises Unavailable, with the
 reason, when the engine cannot run here.

@@ -20,7 +20,7 @@ from drivers import Driver, Failure, Unavailable, launch, log_tail, scratch_fold
 
 class Chromium(Driver):
     name = "chromium"
-    offers = frozenset({"pixel ratio", "mobile", "console", "requests", "manifest"})
+    offers = frozenset({"pixel ratio", "mobile", "console", "requests", "manifest", "http cache"})
 
     @classmethod
     def start(cls, out, audio_needs_gesture=True, window=(450, 800), environment=None, ratio=1):

@@ -48,7 +48,7 @@ class Firefox(W3CActions, Driver):
     name = "firefox"
     # browsingContext.setViewport takes a device pixel ratio; the screenshots are in device
     # pixels.
-    offers = frozenset({"pixel ratio", "console", "requests"})
+    offers = frozenset({"pixel ratio", "console", "requests", "http cache"})
 
     @classmethod
     def start(cls, out, window=(450, 800), environment=None, ratio=1):
