@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,115 @@ TEST(CpuDrawing, AStretchedOpaquePictureHasThePixelsOfSdlsScaledCopy) {
         }
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
+    }
+}
+
+// Two software renderers on frames of one layout, drawing the director's scene with nearest
+// scaling as a window does: one through the fast paths, keeping its frame (or through the
+// reference alone), the other drawing every frame whole.
+struct NearestFrames {
+    explicit NearestFrames(Uint32 format) {
+        for (Side* side : {&kept, &whole}) {
+            side->surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, format);
+            side->renderer = SDL_CreateSoftwareRenderer(side->surface);
+            side->textures = std::make_unique<engine::sdl::TextureCache>(side->renderer, 1, false);
+            side->drawing =
+                std::make_unique<engine::sdl::SceneRenderer>(side->renderer, *side->textures);
+            side->drawing->setOutputSurface(side->surface);
+        }
+        whole.drawing->setRedrawWhole(true);
+    }
+    ~NearestFrames() {
+        for (Side* side : {&kept, &whole}) {
+            side->drawing.reset();
+            side->textures.reset();
+            SDL_DestroyRenderer(side->renderer);
+            SDL_FreeSurface(side->surface);
+        }
+    }
+    struct Side {
+        SDL_Surface* surface = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        std::unique_ptr<engine::sdl::TextureCache> textures;
+        std::unique_ptr<engine::sdl::SceneRenderer> drawing;
+    };
+    Side kept, whole;
+};
+
+// Pixels that differ between two frames (`mask` picks the bytes compared), and the first.
+size_t differingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b, Uint32 mask,
+                       std::string& first) {
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (((a[i] ^ b[i]) & mask) && differing++ == 0)
+            first = "(" + std::to_string(i % 540) + ", " + std::to_string(i / 540) + ")";
+    return differing;
+}
+
+// See-through pictures drawn scaled (the popup's panel and the level's art squeezed across a
+// narrow frame) are blended by the CPU with the sums of SDL's scaled blended copy: the same
+// pixels as SDL's own, whole, and the same again where a kept frame draws only part of them.
+TEST(CpuDrawing, ASeeThroughPictureDrawnScaledHasThePixelsOfSdlsScaledBlend) {
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        test::Harness harness({540, 960});
+        auto scene = engine::Scene::create();
+        engine::Layer* layer = scene->addChild(std::make_unique<engine::Layer>());
+        auto* backdrop = layer->addChild(engine::Sprite::create("L1_bg.png"), 0);
+        backdrop->setAnchorPoint({0, 0});
+        backdrop->setScaleX(0.75f);
+        struct Shown {
+            const char* picture;
+            engine::Vec2 at;
+            float sx, sy;
+            int opacity;
+        };
+        // Squeezed and stretched, at fractions of a pixel, faded or not, overlapping.
+        const Shown shown[] = {
+            {"LevelCmplt_Popup.png", {288, 512}, 0.75f, 1.0f, 255},
+            {"Button_home.png", {150.3f, 700.6f}, 0.5f, 0.62f, 255},
+            {"Button_next_screen.png", {301.7f, 420.2f}, 1.3f, 0.9f, 200},
+            {"Button_refresh.png", {420.5f, 250.5f}, 0.33f, 0.33f, 255},
+            {"popup_bg.png", {288, 512}, 0.21f, 0.17f, 90},
+            {"Button_music_on.png", {100.1f, 200.9f}, 2.1f, 1.7f, 1},
+            {"Button_music_off.png", {480.4f, 860.3f}, 0.75f, 1.0f, 128},
+        };
+        std::vector<engine::Sprite*> sprites;
+        for (const Shown& s : shown) {
+            auto* sprite = layer->addChild(engine::Sprite::create(s.picture), 1);
+            sprite->setPosition(s.at);
+            sprite->setScaleX(s.sx);
+            sprite->setScaleY(s.sy);
+            sprite->setOpacity(s.opacity);
+            sprites.push_back(sprite);
+        }
+        // A small picture that wanders under the others, so the kept frame draws parts of them.
+        auto* wanderer = layer->addChild(engine::Sprite::create("Button_home.png"), 0);
+        harness.run(std::move(scene));
+        NearestFrames frames(format);
+        ReferenceOff restore;
+
+        int partial = 0;
+        for (int frame = 0; frame < 24; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            wanderer->setPosition({60.0f + 19.3f * float(frame), 300.0f + 23.7f * float(frame)});
+            if (frame % 6 == 5) sprites[2]->setOpacity(40 + 9 * frame);
+            frames.kept.drawing->drawFrame();
+            frames.whole.drawing->drawFrame();
+            const std::vector<Uint32> kept = pixelsOf(frames.kept.surface);
+            std::string first;
+            EXPECT_EQ(differingPixels(kept, pixelsOf(frames.whole.surface), 0xffffffff, first), 0u)
+                << "kept against whole, first at " << first;
+            const auto& redrawn = frames.kept.drawing->redrawn();
+            partial += redrawn.empty() || redrawn.size() > 1 || redrawn[0].w < 540;
+            // SDL's own scaled blended copies of the same pictures.
+            engine::sdl::setReferenceOnly(true);
+            frames.whole.drawing->drawFrame();
+            engine::sdl::setReferenceOnly(false);
+            EXPECT_EQ(differingPixels(kept, pixelsOf(frames.whole.surface), 0xffffff, first), 0u)
+                << "against SDL's blend, first at " << first;
+        }
+        EXPECT_GT(partial, 20);
     }
 }
 

@@ -634,7 +634,8 @@ TEST_F(SdlDrawing, OpaquePicturesCoverWhatIsBehindAndSeeThroughOnesStillLetItSho
 TEST_F(SdlDrawing, TheCacheKeepsToItsBudgetAndBringsDroppedPicturesBack) {
     start();
     engine::sdl::TextureCache& cache = canvas.textures();
-    cache.setBudgetBytes(40 * 40 * 4);  // one small picture
+    // One small picture, and the copy of it stretched to the half size the frame draws it at.
+    cache.setBudgetBytes(40 * 40 * 4 + 20 * 20 * 4);
     engine::Sprite* red = sprite("red.png", {200, 200});
     engine::Sprite* green = sprite("green.png", {600, 200});
     draw();
@@ -675,6 +676,46 @@ TEST_F(SdlDrawing, OverItsBudgetTheCacheKeepsWhatEveryFrameDraws) {
         EXPECT_RGB(pixelAtDesign({600, 200}), kGreen);
     }
     EXPECT_EQ(cache.decodedCount(), 2u);
+}
+
+// The copies the software renderer draws opaque pictures from (stretched once to the size the
+// frame shows them at, here half theirs) count in the cache's budget: over it, those the frame
+// on screen draws are kept (the same copies, frame after frame); a picture no longer drawn goes
+// with its copy, and a copy goes with its texture when that is remade.
+TEST_F(SdlDrawing, TheStretchedCopiesCountInTheBudgetAndStayWhileTheFrameDrawsThem) {
+    start();
+    engine::sdl::TextureCache& cache = canvas.textures();
+    engine::Sprite* red = sprite("red.png", {200, 200});
+    sprite("green.png", {600, 200});
+    draw();
+    SDL_Texture* redTexture = cache.get("red.png");
+    SDL_Texture* greenTexture = cache.get("green.png");
+    SDL_Texture* redCopy = cache.heldCopy(redTexture, 20, 20);
+    SDL_Texture* greenCopy = cache.heldCopy(greenTexture, 20, 20);
+    ASSERT_NE(redCopy, nullptr);
+    ASSERT_NE(greenCopy, nullptr);
+    EXPECT_EQ(cache.heldCopies(), 2u);
+    EXPECT_EQ(cache.heldBytes(), 2u * (40 * 40 * 4 + 20 * 20 * 4));
+    cache.setBudgetBytes(1);
+    for (int frame = 0; frame < 3; ++frame) {
+        draw();
+        EXPECT_EQ(cache.heldCopy(redTexture, 20, 20), redCopy);
+        EXPECT_EQ(cache.heldCopy(greenTexture, 20, 20), greenCopy);
+        EXPECT_RGB(pixelAtDesign({200, 200}), kRed);
+        EXPECT_RGB(pixelAtDesign({600, 200}), kGreen);
+    }
+    red->setVisible(false);
+    draw();
+    draw();
+    EXPECT_EQ(cache.decodedCount(), 1u);
+    EXPECT_EQ(cache.heldCopies(), 1u);
+    EXPECT_EQ(cache.heldBytes(), 40u * 40 * 4 + 20 * 20 * 4);
+    cache.setBudgetBytes(size_t(64) << 20);
+    cache.setPrescale(0.25f);  // the green picture is remade (10 x 10) when next asked for
+    draw();
+    EXPECT_EQ(cache.heldCopies(), 1u) << "the old texture's copy went with it";
+    EXPECT_EQ(cache.heldBytes(), 10u * 10 * 4 + 20 * 20 * 4);
+    EXPECT_RGB(pixelAtDesign({600, 200}), kGreen);
 }
 
 // With a decoder, a scene that arrives through a fade has its pictures decoded and uploaded while

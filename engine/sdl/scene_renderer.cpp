@@ -495,9 +495,13 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
         const bool filled = fast && upright && textures_.uniformColour(texture, c) &&
                             ((c.a == 255 && alpha == 255) || alpha == 255 || cpu_.blendsInPlace());
         const bool copied = angle == 0 && !mirrored && int(dst.w) == tw && int(dst.h) == th;
-        const bool stretched = stretchable(texture, dst, opaque, angle, mirrored, alpha);
+        // Made here if need be, so the drawing that follows is sure to take the same way.
+        const bool stretched = stretchable(texture, dst, opaque, angle, mirrored, alpha) &&
+                               stretchedCopy(texture, dst);
+        const bool blended = blendsScaled(texture, dst, opaque, angle, mirrored, alpha);
         return note(std::min(minX, dst.x), std::min(minY, dst.y), std::max(maxX, dst.x + dst.w),
-                    std::max(maxY, dst.y + dst.h), key, !filled && !copied && !stretched);
+                    std::max(maxY, dst.y + dst.h), key,
+                    !filled && !copied && !stretched && !blended);
     }
     // A picture of one colour (a dimmer behind a popup) drawn upright is that colour filled in:
     // the same pixels, without reading a texture for each of them. On the software renderer a
@@ -520,13 +524,12 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
                        alpha == 255 && textures_.opaqueCore(texture, core) &&
                        cpu_.copyAroundCore(texture, dst, core))
         return;
-    if (stretchable(texture, dst, opaque, angle, mirrored, alpha)) {
-        if (textures_.texturesDropped() != stretchedFor_) {
-            cpu_.forgetStretched();
-            stretchedFor_ = textures_.texturesDropped();
-        }
-        if (cpu_.copyStretched(texture, dst, roundRect(clip_))) return;
-    }
+    if (stretchable(texture, dst, opaque, angle, mirrored, alpha) &&
+        cpu_.copyStretched(stretchedCopy(texture, dst), dst))
+        return;
+    if (blendsScaled(texture, dst, opaque, angle, mirrored, alpha) &&
+        cpu_.blendScaled(texture, dst, alpha, targetClip()))
+        return;
     const SDL_BlendMode blend =
         opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     SDL_SetTextureBlendMode(texture, blend);
@@ -541,6 +544,21 @@ bool SceneRenderer::stretchable(SDL_Texture* texture, const SDL_FRect& dst, bool
                                 float angle, bool mirrored, int alpha) const {
     return software_ && gridDepth_ == 0 && !referenceOnly() && opaque && angle == 0 && !mirrored &&
            alpha == 255 && cpu_.canCopyStretched(texture, dst, roundRect(clip_));
+}
+
+// The copy of a texture stretched to `dst`'s size, held by the cache (made now if need be).
+SDL_Texture* SceneRenderer::stretchedCopy(SDL_Texture* texture, const SDL_FRect& dst) {
+    if (SDL_Texture* held = textures_.heldCopy(texture, int(dst.w), int(dst.h))) return held;
+    return textures_.holdCopy(texture, cpu_.stretch(texture, dst));
+}
+
+// A picture blended scaled onto the frame of the software renderer (the popup's see-through
+// panel squeezed across a narrow frame) is blended by the CPU with SDL's sums
+// (CpuDrawing::blendScaled), so that any part of it can be drawn again.
+bool SceneRenderer::blendsScaled(SDL_Texture* texture, const SDL_FRect& dst, bool opaque,
+                                 float angle, bool mirrored, int alpha) const {
+    return software_ && gridDepth_ == 0 && !referenceOnly() && !(opaque && alpha == 255) &&
+           angle == 0 && !mirrored && cpu_.canBlendScaled(texture, dst, roundRect(clip_));
 }
 
 // Particles live in the emitter's parent space; each is a square of its size, centred on it.

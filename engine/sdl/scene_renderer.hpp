@@ -126,13 +126,14 @@ class SceneRenderer {
     void addDirty(const SDL_Rect& box);
     void mergeDirty();
     bool redrawWhole_ = false;
-    bool drewWave_ = false;
+    bool drewWave_ = false;  // this frame drew a wave grid (counted for measuring tools)
     bool stretchable(SDL_Texture* texture, const SDL_FRect& dst, bool opaque, float angle,
                      bool mirrored, int alpha) const;
-    uint64_t stretchedFor_ = 0;  // textures dropped when the stretched copies were made  // this
-                                 // frame drew a wave grid (counted for measuring tools)
-    bool noting_ = false;        // walking the scene to note what it draws, drawing nothing
-    bool limited_ = false;       // drawing only into limit_
+    SDL_Texture* stretchedCopy(SDL_Texture* texture, const SDL_FRect& dst);
+    bool blendsScaled(SDL_Texture* texture, const SDL_FRect& dst, bool opaque, float angle,
+                      bool mirrored, int alpha) const;
+    bool noting_ = false;   // walking the scene to note what it draws, drawing nothing
+    bool limited_ = false;  // drawing only into limit_
     SDL_Rect limit_{};
     std::vector<Mark> marks_, lastMarks_;
     std::vector<SDL_Rect> dirty_, redrawn_;

@@ -39,8 +39,10 @@ TextureCache::TextureCache(SDL_Renderer* renderer, int pictureScale, bool linear
       decoder_(decoder),
       budget_(kDefaultBudgetBytes * size_t(scale_ * scale_)) {
     SDL_RendererInfo info{};
-    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
         formats_.assign(info.texture_formats, info.texture_formats + info.num_texture_formats);
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 }
 
 TextureCache::~TextureCache() {
@@ -48,6 +50,7 @@ TextureCache::~TextureCache() {
         SDL_DestroyTexture(partial_.texture);
         SDL_FreeSurface(partial_.picture.surface);
     }
+    dropCopiesOf(nullptr);
     for (auto& [name, entry] : byName_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
 }
@@ -113,10 +116,35 @@ DecodedPicture TextureCache::withFallback(const std::string& name, DecodedPictur
     return PictureDecoder::decode(name, fileScale(1));
 }
 
+// On the software renderer a picture with see-through pixels is a streaming texture, whose
+// pixels stay readable in place for the CPU's own blending (SDL_LockTexture hands out the very
+// pixels SDL draws from); every other one is static.
+int TextureCache::accessFor(const SDL_Surface* surface) const {
+    return software_ && surface && SDL_ISPIXELFORMAT_ALPHA(surface->format->format) &&
+                   std::find(formats_.begin(), formats_.end(), surface->format->format) !=
+                       formats_.end() &&
+                   !SDL_HasColorKey(const_cast<SDL_Surface*>(surface)) && !surface->format->palette
+               ? SDL_TEXTUREACCESS_STREAMING
+               : SDL_TEXTUREACCESS_STATIC;
+}
+
+SDL_Texture* TextureCache::readableTexture(SDL_Surface* surface) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, surface->format->format,
+                                             SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    return texture;
+}
+
 TextureCache::Entry& TextureCache::install(const std::string& name, DecodedPicture picture) {
     SDL_Texture* texture = nullptr;
     if (picture.surface) {
-        texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
+        texture = accessFor(picture.surface) == SDL_TEXTUREACCESS_STREAMING
+                      ? readableTexture(picture.surface)
+                      : nullptr;
+        if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
         if (!texture) picture.error = SDL_GetError();
         SDL_FreeSurface(picture.surface);
     }
@@ -129,6 +157,7 @@ TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* t
     if (entry.texture) {
         // A remake replaces the texture drawn meanwhile.
         looks_.erase(entry.texture);
+        dropCopiesOf(entry.texture);
         SDL_DestroyTexture(entry.texture);
         ++dropped_;
         held_ -= entry.bytes;
@@ -167,7 +196,7 @@ bool TextureCache::canStripe(const SDL_Surface* surface) const {
 bool TextureCache::beginStripes(const std::string& name, DecodedPicture& picture) {
     if (hasPartial_ || !canStripe(picture.surface)) return false;
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, picture.surface->format->format, SDL_TEXTUREACCESS_STATIC,
+        SDL_CreateTexture(renderer_, picture.surface->format->format, accessFor(picture.surface),
                           picture.surface->w, picture.surface->h);
     if (!texture) return false;
     partial_ = {name, std::move(picture), texture, 0};
@@ -292,25 +321,82 @@ void TextureCache::setBudgetBytes(size_t bytes) {
     trim();
 }
 
-// Destroys the least recently drawn textures until the held pixels fit the budget again.
+// Destroys the least recently drawn textures and copies until the held pixels fit the budget
+// again.
 void TextureCache::trim() {
     if (held_ <= budget_) return;
     byAge_.clear();
     for (const auto& [name, entry] : byName_)
-        if (entry.texture && entry.lastFrame < frame_) byAge_.push_back({entry.lastFrame, &name});
-    std::sort(byAge_.begin(), byAge_.end());
-    for (const auto& [frame, name] : byAge_) {
+        if (entry.texture && entry.lastFrame < frame_)
+            byAge_.push_back({entry.lastFrame, &name, nullptr, 0, 0});
+    for (const HeldCopy& c : copies_)
+        if (c.lastFrame < frame_) byAge_.push_back({c.lastFrame, nullptr, c.from, c.w, c.h});
+    std::stable_sort(byAge_.begin(), byAge_.end());
+    for (const Aged& aged : byAge_) {
         if (held_ <= budget_) break;
-        auto it = byName_.find(*name);
+        if (!aged.name) {
+            // Gone already if its texture went before it.
+            for (size_t i = 0; i < copies_.size(); ++i)
+                if (copies_[i].from == aged.copyFrom && copies_[i].w == aged.w &&
+                    copies_[i].h == aged.h) {
+                    dropCopy(i);
+                    break;
+                }
+            continue;
+        }
+        auto it = byName_.find(*aged.name);
         Entry* entry = &it->second;
         for (auto p = byPicture_.begin(); p != byPicture_.end();)
             p = p->second == entry ? byPicture_.erase(p) : std::next(p);
         looks_.erase(entry->texture);
+        dropCopiesOf(entry->texture);
         SDL_DestroyTexture(entry->texture);
         ++dropped_;
         held_ -= entry->bytes;
         byName_.erase(it);
     }
+}
+
+SDL_Texture* TextureCache::heldCopy(const SDL_Texture* from, int w, int h) {
+    for (HeldCopy& c : copies_)
+        if (c.from == from && c.w == w && c.h == h) {
+            c.lastFrame = frame_;
+            return c.copy;
+        }
+    return nullptr;
+}
+
+SDL_Texture* TextureCache::holdCopy(const SDL_Texture* from, SDL_Texture* copy) {
+    const bool ours = from && std::any_of(byName_.begin(), byName_.end(), [from](const auto& e) {
+                          return e.second.texture == from;
+                      });
+    int w = 0, h = 0;
+    if (!copy || !ours || SDL_QueryTexture(copy, nullptr, nullptr, &w, &h) != 0) {
+        if (copy) SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    if (copies_.size() >= kMostCopies) {
+        const auto oldest = std::min_element(
+            copies_.begin(), copies_.end(),
+            [](const HeldCopy& a, const HeldCopy& b) { return a.lastFrame < b.lastFrame; });
+        dropCopy(size_t(oldest - copies_.begin()));
+    }
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    held_ += bytes;
+    copies_.push_back({from, copy, w, h, bytes, frame_});
+    return copy;
+}
+
+void TextureCache::dropCopiesOf(const SDL_Texture* from) {
+    for (size_t i = copies_.size(); i-- > 0;)
+        if (!from || copies_[i].from == from) dropCopy(i);
+}
+
+void TextureCache::dropCopy(size_t index) {
+    HeldCopy& c = copies_[index];
+    SDL_DestroyTexture(c.copy);
+    held_ -= c.bytes;
+    copies_.erase(copies_.begin() + std::ptrdiff_t(index));
 }
 
 const TextureCache::Looks* TextureCache::looksOf(const SDL_Texture* texture) const {

@@ -39,6 +39,13 @@
 // with the picture scale's square). Over it, the textures drawn least recently (never those
 // asked for in the current frame) are destroyed; a later get() decodes them again.
 //
+// Stretched copies: the software renderer draws an opaque picture stretched across the frame
+// from a copy made once at that size. The cache holds those beside their texture (holdCopy,
+// heldCopy): they count in the budget, go when their texture goes, and are dropped by age like
+// textures, never one used in the current frame; at most kMostCopies are held (a new one past
+// that drops the oldest). On the software renderer a picture with see-through pixels is made
+// a streaming texture, whose pixels the CPU's own drawing reads in place (SDL_LockTexture).
+//
 //   engine::sdl::TextureCache textures(renderer, 1, true, &decoder);
 //   textures.prefetch(nextSprite->picture());        // while the fade runs
 //   textures.nextFrame();
@@ -118,6 +125,14 @@ class TextureCache {
     // it stays the same, a texture seen earlier is still the same picture.
     uint64_t texturesDropped() const { return dropped_; }
 
+    // A copy of one of this cache's textures at w x h (owned by the cache from holdCopy on),
+    // marked as used in this frame; null if none is held.
+    static constexpr size_t kMostCopies = 6;
+    SDL_Texture* heldCopy(const SDL_Texture* from, int w, int h);
+    // Holds a copy of `from` from now on; null (the copy destroyed) if `from` is not held here.
+    SDL_Texture* holdCopy(const SDL_Texture* from, SDL_Texture* copy);
+    size_t heldCopies() const { return copies_.size(); }
+
     // Output pixels per design unit that textures are made for (0: at the pictures' own size).
     void setPrescale(float pixelsPerUnit);
     float prescale() const { return prescale_; }
@@ -170,6 +185,9 @@ class TextureCache {
     bool sendStripe(Partial& p);
     Entry& finishStripes();
     void trim();
+    // Destroys the copies made of `from` (null: every copy).
+    void dropCopiesOf(const SDL_Texture* from);
+    void dropCopy(size_t index);
 
     SDL_Renderer* renderer_;
     int scale_;
@@ -178,7 +196,26 @@ class TextureCache {
     std::unordered_map<std::string, Entry> byName_;
     std::unordered_map<const Picture*, Entry*> byPicture_;
     std::unordered_map<const SDL_Texture*, Looks> looks_;  // of textures with anything to say
-    std::vector<std::pair<uint64_t, const std::string*>> byAge_;  // reused by trim()
+    struct HeldCopy {
+        const SDL_Texture* from = nullptr;
+        SDL_Texture* copy = nullptr;
+        int w = 0, h = 0;
+        size_t bytes = 0;
+        uint64_t lastFrame = 0;
+    };
+    int accessFor(const SDL_Surface* surface) const;
+    SDL_Texture* readableTexture(SDL_Surface* surface);
+    std::vector<HeldCopy> copies_;
+    // What trim() may drop, oldest first: a named texture, or (name null) the copy of `copyFrom`
+    // at w x h.
+    struct Aged {
+        uint64_t lastFrame;
+        const std::string* name;
+        const SDL_Texture* copyFrom;
+        int w, h;
+        bool operator<(const Aged& o) const { return lastFrame < o.lastFrame; }
+    };
+    std::vector<Aged> byAge_;  // reused by trim()
     size_t budget_;
     size_t held_ = 0;
     uint64_t dropped_ = 0;
@@ -188,6 +225,7 @@ class TextureCache {
     bool hasPartial_ = false;
     Partial partial_;
     std::vector<Uint32> formats_;  // the pixel formats the renderer takes as they are
+    bool software_ = false;        // see-through pictures are made readable (streaming)
 };
 
 }  // namespace engine::sdl

@@ -19,12 +19,6 @@ SDL_Rect copiedRect(const SDL_FRect& r) {
 
 CpuDrawing::~CpuDrawing() {
     if (strip_) SDL_DestroyTexture(strip_);
-    forgetStretched();
-}
-
-void CpuDrawing::forgetStretched() {
-    for (const Stretched& s : stretched_) SDL_DestroyTexture(s.to);
-    stretched_.clear();
 }
 
 // SDL puts a copy on the whole pixels its rectangle's corner and size are cut down to.
@@ -43,47 +37,137 @@ bool CpuDrawing::canCopyStretched(SDL_Texture* texture, const SDL_FRect& dst,
            y1 <= std::min(out->h, frameClip.y + frameClip.h);
 }
 
-bool CpuDrawing::copyStretched(SDL_Texture* texture, const SDL_FRect& dst,
-                               const SDL_Rect& frameClip) {
-    if (!canCopyStretched(texture, dst, frameClip)) return false;
+SDL_Texture* CpuDrawing::stretch(SDL_Texture* texture, const SDL_FRect& dst) {
+    SDL_Surface* out = softwareOutput();
     const int w = int(dst.w), h = int(dst.h);
-    Stretched* found = nullptr;
-    for (Stretched& s : stretched_)
-        if (s.from == texture && s.w == w && s.h == h) found = &s;
-    if (!found) {
-        if (stretched_.size() >= kMostStretched) {
-            auto oldest =
-                std::min_element(stretched_.begin(), stretched_.end(),
-                                 [](const auto& a, const auto& b) { return a.used < b.used; });
-            SDL_DestroyTexture(oldest->to);
-            stretched_.erase(oldest);
-        }
-        SDL_Texture* to = SDL_CreateTexture(renderer_, softwareOutput()->format->format,
-                                            SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!to) return false;
-        // Stretched as SDL would stretch it into the frame: the same copy, at the same size.
-        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-        SDL_Rect clip;
-        SDL_RenderGetClipRect(renderer_, &clip);
-        const bool clipped = SDL_RenderIsClipEnabled(renderer_);
-        SDL_SetRenderTarget(renderer_, to);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-        SDL_SetTextureAlphaMod(texture, 255);
-        const SDL_FRect all{0, 0, dst.w, dst.h};
-        const bool drawn = SDL_RenderCopyF(renderer_, texture, nullptr, &all) == 0;
-        SDL_SetRenderTarget(renderer_, previous);
-        SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
-        if (!drawn) {
-            SDL_DestroyTexture(to);
-            return false;
-        }
-        SDL_SetTextureBlendMode(to, SDL_BLENDMODE_NONE);
-        stretched_.push_back({texture, to, w, h, 0});
-        found = &stretched_.back();
+    if (!out || w <= 0 || h <= 0) return nullptr;
+    SDL_Texture* to =
+        SDL_CreateTexture(renderer_, out->format->format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!to) return nullptr;
+    // Stretched as SDL would stretch it into the frame: the same copy, at the same size.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    SDL_SetRenderTarget(renderer_, to);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_FRect all{0, 0, dst.w, dst.h};
+    const bool drawn = SDL_RenderCopyF(renderer_, texture, nullptr, &all) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    if (!drawn) {
+        SDL_DestroyTexture(to);
+        return nullptr;
     }
-    found->used = ++stretchUses_;
-    return SDL_RenderCopyF(renderer_, found->to, nullptr, &dst) == 0;
+    SDL_SetTextureBlendMode(to, SDL_BLENDMODE_NONE);
+    return to;
+}
+
+bool CpuDrawing::copyStretched(SDL_Texture* stretched, const SDL_FRect& dst) {
+    return stretched && SDL_RenderCopyF(renderer_, stretched, nullptr, &dst) == 0;
+}
+
+// Whether SDL's copy onto `copied` (already cut to whole pixels) lies wholly in the frame's own
+// clip and the output, where SDL neither cuts it nor scales it through a picture of its own.
+bool CpuDrawing::insideOutput(const SDL_Rect& copied, const SDL_Rect& frameClip) const {
+    SDL_Surface* out = blendableOutput();
+    if (!out || copied.w <= 0 || copied.h <= 0) return false;
+    return copied.x >= std::max(0, frameClip.x) && copied.y >= std::max(0, frameClip.y) &&
+           copied.x + copied.w <= std::min(out->w, frameClip.x + frameClip.w) &&
+           copied.y + copied.h <= std::min(out->h, frameClip.y + frameClip.h);
+}
+
+bool CpuDrawing::canBlendScaled(SDL_Texture* texture, const SDL_FRect& dst,
+                                const SDL_Rect& frameClip) const {
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    // Every 32-bit layout with alpha is blended with the same sums, channel by channel; the
+    // pixels are read in place, from a streaming texture.
+    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING ||
+        (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888 &&
+         format != SDL_PIXELFORMAT_RGBA8888 && format != SDL_PIXELFORMAT_BGRA8888) ||
+        SDL_GetTextureScaleMode(texture, &scale) != 0 || scale != SDL_ScaleModeNearest)
+        return false;
+    const SDL_Rect copied = copiedRect(dst);
+    // At its own size SDL blits it unscaled, with other sums.
+    if (copied.w == tw && copied.h == th) return false;
+    return copied.w < 65536 && copied.h < 65536 && tw < 32768 && th < 32768 &&
+           insideOutput(copied, frameClip);
+}
+
+// SDL's own scaled blend takes the source pixel (posx >> 16, posy >> 16), posx starting at half
+// a step and going up a step a pixel, step = (source size << 16) / drawn size; it weighs the
+// source's colour by its alpha (times the opacity) and the frame's by what is left, each sum
+// rounded down.
+bool CpuDrawing::blendScaled(SDL_Texture* texture, const SDL_FRect& dst, Uint8 opacity,
+                             const SDL_Rect& clipRect) {
+    SDL_Surface* out = blendableOutput();
+    Uint32 format = 0;
+    int tw = 0, th = 0, bits = 0;
+    Uint32 rMask = 0, gMask = 0, bMask = 0, aMask = 0;
+    if (!out || SDL_QueryTexture(texture, &format, nullptr, &tw, &th) != 0 ||
+        !SDL_PixelFormatEnumToMasks(format, &bits, &rMask, &gMask, &bMask, &aMask) || bits != 32 ||
+        !aMask)
+        return false;
+    const SDL_Rect copied = copiedRect(dst);
+    if (copied.w <= 0 || copied.h <= 0 || tw <= 0 || th <= 0) return false;
+    SDL_Rect r;
+    const SDL_Rect bounds{0, 0, out->w, out->h};
+    if (!SDL_IntersectRect(&copied, &clipRect, &r) || !SDL_IntersectRect(&r, &bounds, &r))
+        return true;
+    SDL_RenderFlush(renderer_);
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0) return false;
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) {
+        SDL_UnlockTexture(texture);
+        return false;
+    }
+    // Where each channel sits in the picture's pixels.
+    const int rs = __builtin_ctz(rMask), gs = __builtin_ctz(gMask), bs = __builtin_ctz(bMask),
+              as = __builtin_ctz(aMask);
+    const Uint32 stepX = (Uint32(tw) << 16) / Uint32(copied.w);
+    const Uint32 stepY = (Uint32(th) << 16) / Uint32(copied.h);
+    const bool keepsAlpha = out->format->Amask != 0;
+    const Uint32 o = opacity;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const Uint32 posY = stepY / 2 + Uint32(y - copied.y) * stepY;
+        const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(locked) +
+                                                             size_t(posY >> 16) * size_t(pitch));
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                                size_t(y) * size_t(out->pitch));
+        Uint32 posX = stepX / 2 + Uint32(r.x - copied.x) * stepX;
+        for (int x = r.x; x < r.x + r.w; ++x, posX += stepX) {
+            const Uint32 s = from[posX >> 16];
+            Uint32 a = (s >> as) & 0xff;
+            if (o != 255) a = a * o / 255;
+            const Uint32 d = row[x];
+            if (a == 0) {
+                // The colour stays; a frame without alpha has its spare byte written as 0.
+                if (!keepsAlpha) row[x] = d & 0xffffff;
+                continue;
+            }
+            Uint32 sr = (s >> rs) & 0xff, sg = (s >> gs) & 0xff, sb = (s >> bs) & 0xff;
+            if (a == 255) {
+                row[x] = (keepsAlpha ? 0xff000000u : 0u) | (sr << 16) | (sg << 8) | sb;
+                continue;
+            }
+            sr = sr * a / 255, sg = sg * a / 255, sb = sb * a / 255;
+            const Uint32 left = 255 - a;
+            const Uint32 dr = sr + left * ((d >> 16) & 0xff) / 255;
+            const Uint32 dg = sg + left * ((d >> 8) & 0xff) / 255;
+            const Uint32 db = sb + left * (d & 0xff) / 255;
+            const Uint32 da = keepsAlpha ? a + left * (d >> 24) / 255 : 0;
+            row[x] = (da << 24) | (dr << 16) | (dg << 8) | db;
+        }
+    }
+    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    SDL_UnlockTexture(texture);
+    return true;
 }
 
 // The pixels the software renderer draws into while no offscreen target is set: the window's

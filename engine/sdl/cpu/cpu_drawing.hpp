@@ -23,6 +23,11 @@
 //                         opacity, wholly inside the frame: stretched once by
 //                         SDL at that size, then copied (a kept frame can
 //                         then draw any part of it again)
+//   blendScaled           a picture drawn blended and scaled (see-through,    a scaled blended
+//                         or faded), upright, nearest pixels, wholly inside   copy
+//                         the frame, 32-bit RGB frame: each pixel of any
+//                         part of it given SDL's sums, its pixels read in
+//                         place (the cache makes it a streaming texture)
 //   warpIntoFrame         a wave over a fully opaque grid, in a 32-bit RGB    a textured mesh
 //                         frame: warpMesh for opaque cells, warpMeshOver else
 //   warpThroughPicture    any other wave: warpMesh into a picture then        a textured mesh
@@ -171,16 +176,29 @@ class CpuDrawing {
 
     // Needs: an opaque picture, drawn without blending, upright and not mirrored, scaled, onto
     // the frame itself, with `dst` wholly inside `frameClip` (the frame's own clip, so SDL's
-    // scaled copy would not be cut). SDL stretches it once into a picture of the frame's pixel
-    // format at that size, the way it would stretch it into the frame, and it is copied from
-    // there: the same pixels, and a part of it drawn again (under a clip) is those pixels too.
-    // The stretched pictures are kept while drawn (a few, by last use). False, having drawn
-    // nothing, if it cannot be done.
+    // scaled copy would not be cut). stretch() has SDL stretch it once into a picture of the
+    // frame's pixel format at that size (`dst` cut to whole pixels as SDL cuts it), the way it
+    // would stretch it into the frame (null if it cannot); copyStretched copies that to `dst`:
+    // the same pixels, and a part of it drawn again (under a clip) is those pixels too. The
+    // caller keeps the stretched picture (the texture cache holds it).
     bool canCopyStretched(SDL_Texture* texture, const SDL_FRect& dst,
                           const SDL_Rect& frameClip) const;
-    bool copyStretched(SDL_Texture* texture, const SDL_FRect& dst, const SDL_Rect& frameClip);
-    // Forgets the stretched pictures (their textures may be gone).
-    void forgetStretched();
+    SDL_Texture* stretch(SDL_Texture* texture, const SDL_FRect& dst);
+    bool copyStretched(SDL_Texture* stretched, const SDL_FRect& dst);
+
+    // Needs: a streaming texture of 32-bit pixels with alpha (read in place), scaled by
+    // nearest pixels, drawn blended (it has see-through pixels or is faded), upright and not
+    // mirrored, scaled, into a 32-bit RGB frame, with `dst` wholly inside `frameClip` (so SDL's
+    // scaled copy would not be cut). Each pixel of `clip` it covers gets what SDL's scaled
+    // blended copy of the whole picture gives it: the same source pixel (SDL steps across the
+    // source in 16.16 fixed point from half a step in) and the same sums (the source's colour
+    // times its alpha, times the opacity, over 255; the frame's times 255 - alpha, over 255;
+    // each rounded down). So any part of it drawn again under a clip is those pixels too. False,
+    // having drawn nothing, if it cannot be done.
+    bool canBlendScaled(SDL_Texture* texture, const SDL_FRect& dst,
+                        const SDL_Rect& frameClip) const;
+    bool blendScaled(SDL_Texture* texture, const SDL_FRect& dst, Uint8 opacity,
+                     const SDL_Rect& clip);
     // Whether a colour can be blended straight into the frame (fillSeeThrough's first way).
     bool blendsInPlace() const { return blendableOutput() != nullptr; }
 
@@ -219,16 +237,7 @@ class CpuDrawing {
     int stripW_ = 0, stripH_ = 0;
     SDL_Color stripColour_{};
 
-    // Pictures stretched by copyStretched: of which texture, at which size, last used when.
-    struct Stretched {
-        SDL_Texture* from = nullptr;
-        SDL_Texture* to = nullptr;
-        int w = 0, h = 0;
-        uint64_t used = 0;
-    };
-    static constexpr size_t kMostStretched = 6;
-    std::vector<Stretched> stretched_;
-    uint64_t stretchUses_ = 0;
+    bool insideOutput(const SDL_Rect& copied, const SDL_Rect& frameClip) const;
 
     // The wave grid's children, read back, and which tiles of them are clear.
     std::vector<Uint32> drawnPixels_;
