@@ -22,6 +22,7 @@
 #include "game/autoplay.hpp"
 #include "support/harness.hpp"
 #include "support/launch.hpp"
+#include "support/sdl/window_like_frames.hpp"
 
 namespace {
 
@@ -139,38 +140,6 @@ TEST(CpuDrawing, AStretchedOpaquePictureHasThePixelsOfSdlsScaledCopy) {
     }
 }
 
-// Two software renderers on frames of one layout, drawing the director's scene with nearest
-// scaling as a window does: one through the fast paths, keeping its frame (or through the
-// reference alone), the other drawing every frame whole.
-struct NearestFrames {
-    explicit NearestFrames(Uint32 format) {
-        for (Side* side : {&kept, &whole}) {
-            side->surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, format);
-            side->renderer = SDL_CreateSoftwareRenderer(side->surface);
-            side->textures = std::make_unique<engine::sdl::TextureCache>(side->renderer, 1, false);
-            side->drawing =
-                std::make_unique<engine::sdl::SceneRenderer>(side->renderer, *side->textures);
-            side->drawing->setOutputSurface(side->surface);
-        }
-        whole.drawing->setRedrawWhole(true);
-    }
-    ~NearestFrames() {
-        for (Side* side : {&kept, &whole}) {
-            side->drawing.reset();
-            side->textures.reset();
-            SDL_DestroyRenderer(side->renderer);
-            SDL_FreeSurface(side->surface);
-        }
-    }
-    struct Side {
-        SDL_Surface* surface = nullptr;
-        SDL_Renderer* renderer = nullptr;
-        std::unique_ptr<engine::sdl::TextureCache> textures;
-        std::unique_ptr<engine::sdl::SceneRenderer> drawing;
-    };
-    Side kept, whole;
-};
-
 // Pixels that differ between two frames (`mask` picks the bytes compared), and the first.
 size_t differingPixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b, Uint32 mask,
                        std::string& first) {
@@ -221,7 +190,7 @@ TEST(CpuDrawing, ASeeThroughPictureDrawnScaledHasThePixelsOfSdlsScaledBlend) {
         // A small picture that wanders under the others, so the kept frame draws parts of them.
         auto* wanderer = layer->addChild(engine::Sprite::create("Button_home.png"), 0);
         harness.run(std::move(scene));
-        NearestFrames frames(format);
+        test::WindowLikeFrames frames({540, 960}, format, false);
         ReferenceOff restore;
 
         int partial = 0;

@@ -27,6 +27,7 @@
 #include "game/autoplay.hpp"
 #include "support/harness.hpp"
 #include "support/launch.hpp"
+#include "support/sdl/window_like_frames.hpp"
 
 namespace {
 
@@ -36,6 +37,21 @@ const char* const kPictures[] = {"popup_bg.png",           "Button_home.png",
                                  "Button_next_screen.png", "Button_refresh.png",
                                  "Button_music_on.png",    "Button_music_off.png"};
 const char* const kEmitters[] = {"Bubble.plist", "Clean Stars.plist"};
+
+// The pixels that differ between two frames (0 when all agree), and where the first is.
+long differingPixels(SDL_Surface* a, SDL_Surface* b, std::string& where) {
+    long differing = 0;
+    for (int y = 0; y < a->h; ++y) {
+        const auto* ra = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(a->pixels) +
+                                                         size_t(y) * size_t(a->pitch));
+        const auto* rb = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(b->pixels) +
+                                                         size_t(y) * size_t(b->pitch));
+        for (int x = 0; x < a->w; ++x)
+            if (ra[x] != rb[x] && differing++ == 0)
+                where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+    return differing;
+}
 
 struct Canvases {
     explicit Canvases(engine::Size size, bool prescaled) : kept(size), whole(size) {
@@ -48,21 +64,23 @@ struct Canvases {
     long drawAndCompare(std::string& where) {
         kept.drawFrame();
         whole.drawFrame();
-        SDL_Surface* a = kept.surface();
-        SDL_Surface* b = whole.surface();
-        long differing = 0;
-        for (int y = 0; y < a->h; ++y) {
-            const auto* ra = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(a->pixels) +
-                                                             size_t(y) * size_t(a->pitch));
-            const auto* rb = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(b->pixels) +
-                                                             size_t(y) * size_t(b->pitch));
-            for (int x = 0; x < a->w; ++x)
-                if (ra[x] != rb[x] && differing++ == 0)
-                    where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-        return differing;
+        return differingPixels(kept.surface(), whole.surface(), where);
     }
+    const engine::sdl::SceneRenderer& keptScene() { return kept.scene(); }
     engine::sdl::OffscreenCanvas kept, whole;
+};
+
+// Drawn as a window on the software renderer draws: a frame of the layout an X11 window has
+// (RGB888), pictures scaled by nearest pixels and held at the size they show.
+struct WindowLikeCanvases {
+    explicit WindowLikeCanvases(engine::Size size) : frames(size, SDL_PIXELFORMAT_RGB888, true) {}
+    long drawAndCompare(std::string& where) {
+        frames.kept.drawing->drawFrame();
+        frames.whole.drawing->drawFrame();
+        return differingPixels(frames.kept.surface, frames.whole.surface, where);
+    }
+    const engine::sdl::SceneRenderer& keptScene() const { return *frames.kept.drawing; }
+    test::WindowLikeFrames frames;
 };
 
 class Random {
@@ -166,7 +184,7 @@ TEST_P(FrameRedraw, RandomChangesDrawTheSamePixelsAsAFullRedraw) {
         if (frame % 4 == 0) harness.step();
         std::string where;
         ASSERT_EQ(canvases.drawAndCompare(where), 0) << "frame " << frame << ", first at " << where;
-        const auto& redrawn = canvases.kept.scene().redrawn();
+        const auto& redrawn = canvases.keptScene().redrawn();
         partial += !redrawn.empty() && (redrawn.size() > 1 || redrawn[0].w < 600);
     }
     // Most frames were drawn in part (the test is about those).
@@ -201,10 +219,8 @@ TEST(FrameRedrawCost, AStillFrameDrawsNothingAndAMoveDrawsOnlyWhereItWasAndIs) {
 }
 
 // The whole game, as the autoplay plays it, drawn both ways every few frames.
-TEST(FrameRedrawGame, EveryLevelPlayedDrawsTheSamePixelsAsAFullRedraw) {
-    test::Harness h({600, 800}, /*makeView=*/false);
-    ASSERT_TRUE(test::launchGame());
-    Canvases canvases({600, 800}, true);
+template <class Pair>
+void playTheGameBothWays(Pair& canvases, int width) {
     game::Autoplay play;
     game::appendFullScript(play, {1, 2, 3, 4, 5});
     long compared = 0, partial = 0;
@@ -216,12 +232,28 @@ TEST(FrameRedrawGame, EveryLevelPlayedDrawsTheSamePixelsAsAFullRedraw) {
         ASSERT_EQ(canvases.drawAndCompare(where), 0)
             << "frame " << frame << " (" << play.waitingFor() << "), first at " << where;
         ++compared;
-        const auto& redrawn = canvases.kept.scene().redrawn();
-        partial += redrawn.empty() || redrawn[0].w < 600 || redrawn.size() > 1;
+        const auto& redrawn = canvases.keptScene().redrawn();
+        partial += redrawn.empty() || redrawn[0].w < width || redrawn.size() > 1;
     }
     EXPECT_TRUE(play.finished()) << play.waitingFor();
     // Most frames of the game draw only part of the frame.
     EXPECT_GT(partial * 2, compared) << partial << " of " << compared;
+}
+
+TEST(FrameRedrawGame, EveryLevelPlayedDrawsTheSamePixelsAsAFullRedraw) {
+    test::Harness h({600, 800}, /*makeView=*/false);
+    ASSERT_TRUE(test::launchGame());
+    Canvases canvases({600, 800}, true);
+    playTheGameBothWays(canvases, 600);
+}
+
+// A phone-shaped window: the art is squeezed across it, so its see-through pictures (the level's
+// parts, the level-complete popup's panel) are drawn scaled, and partly drawn again.
+TEST(FrameRedrawGame, EveryLevelPlayedInAPhoneShapedWindowDrawsTheSamePixelsAsAFullRedraw) {
+    test::Harness h({540, 960}, /*makeView=*/false);
+    ASSERT_TRUE(test::launchGame());
+    WindowLikeCanvases canvases({540, 960});
+    playTheGameBothWays(canvases, 540);
 }
 
 }  // namespace
