@@ -13,7 +13,8 @@ offline  after the link: renders the icons from the program's icon (192 and 512 
          manifest, 180 for iOS, 32 for the favicon), writes manifest.webmanifest and the service
          worker sw.js, and stamps the build's version (a hash of every file the page uses) into
          tinyvet.html and sw.js. The page's scripts (tinyvet.js, with the page's own JS linked
-         in, and sw.js) are minified first. Run again on a changed folder, it gives a new version.
+         in, the script inline in tinyvet.html, and sw.js) are minified first. Run again on a
+         changed folder, it gives a new version.
 
 The scripts are minified by terser (Debian package terser): comments and spaces go, code is
 folded and local names are shortened; top-level names, which the scripts share with each other
@@ -49,7 +50,14 @@ ICONS = {"icon-192.png": 192, "icon-512.png": 512, "apple-touch-icon.png": 180, 
 # fill the screen (the game's letterbox is black) are all one colour.
 BACKGROUND = "#000000"
 
-BUILD_IN_HTML = re.compile(r"/\*build\*/'[^']*'")
+# The build's place in the page's script: /*build*/'dev' in app/web/shell.html, and the minifier
+# keeps that comment (its string may come back in double quotes).
+BUILD_IN_HTML = re.compile(r"""/\*build\*/(?:'[^']*'|"[^"]*")""")
+# The page's own script, inline in tinyvet.html (the link's <script> tags all have attributes).
+INLINE_SCRIPT = re.compile(r"(<script>)(.*?)(</script>)", re.S)
+# The loaders the data step made (minified there); every other script of the page is written
+# anew by each link (tinyvet.js) and is minified here.
+LOADERS = ["tinyvet-rest.js", "tinyvet-2x.js"]
 SCRIPT_IN_HTML = re.compile(r'src="tinyvet\.js[^"]*"')
 
 
@@ -102,8 +110,9 @@ def steady_uuid(loader, data):
     loader.write_text(text)
 
 
-def minify(terser, path):
-    """Rewrites the script at PATH minified, in place."""
+def minify(terser, path, keep_comments="false"):
+    """Rewrites the script at PATH minified, in place; of its comments only those matching
+    `keep_comments` (terser's --comments: false, or /a regex/) stay."""
     tool = shutil.which(terser)
     if not tool:
         fail(f"{terser} is missing: the page's scripts are minified by it (Debian package terser)")
@@ -111,11 +120,25 @@ def minify(terser, path):
     env = dict(os.environ, NODE_PATH=os.pathsep.join(
         p for p in (os.environ.get("NODE_PATH"), "/usr/share/nodejs") if p))
     smaller = path.with_name(path.name + ".min")
-    result = subprocess.run([tool, str(path), "--compress", "--mangle", "--comments", "false",
+    result = subprocess.run([tool, str(path), "--compress", "--mangle", "--comments", keep_comments,
                              "--output", str(smaller)], env=env, capture_output=True, text=True)
     if result.returncode != 0 or not smaller.is_file():
         fail(f"{terser} could not minify {path.name}: {result.stderr.strip()[-2000:]}")
     smaller.replace(path)
+
+
+def minify_inline(terser, html, scratch):
+    """The page's inline script minified, keeping the build's place."""
+    found = INLINE_SCRIPT.search(html)
+    if not found:
+        fail("tinyvet.html has no inline script")
+    scratch.write_text(found.group(2))
+    try:
+        minify(terser, scratch, keep_comments="/^build$/")
+        script = scratch.read_text().strip()
+    finally:
+        scratch.unlink(missing_ok=True)
+    return html[:found.start(2)] + script + html[found.end(2):]
 
 
 def package(packager, folder, mount, out, name, terser):
@@ -185,11 +208,13 @@ def version_of(page, html):
 def offline(args):
     page = Path(args.page)
     steady_uuid(page / "tinyvet.js", page / "tinyvet.data")  # the link's own package
-    minify(args.terser, page / "tinyvet.js")
+    for name in PAGE_FILES + DOUBLE_FILES:
+        if name.endswith(".js") and name not in LOADERS:
+            minify(args.terser, page / name)
     render_icons(args.icon_svg, page)
     (page / "manifest.webmanifest").write_text(json.dumps(manifest(), indent=2) + "\n")
     html_path = page / "tinyvet.html"
-    html = html_path.read_text()
+    html = minify_inline(args.terser, html_path.read_text(), page / "tinyvet-inline.js")
     if not BUILD_IN_HTML.search(html) or not SCRIPT_IN_HTML.search(html):
         fail("tinyvet.html has no place for the build's version")
     build = version_of(page, html)
