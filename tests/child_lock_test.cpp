@@ -238,6 +238,34 @@ TEST_F(ChildLockTest, TheRingFillsClockwiseFromTheTopWhileEscapeIsHeld) {
     EXPECT_FALSE(isRingYellow(ringPixel(0, 0)));  // the middle stays clear
 }
 
+// The window keeps its frame from one to the next and draws again only what changed: the ring
+// drawn over it is drawn away again once Escape is let go.
+TEST_F(ChildLockTest, LettingGoOfEscapeShowsTheFrameUnderTheRingAgain) {
+    const auto frame = [&] {
+        window->draw();
+        lock->drawRing();
+        window->present();
+    };
+    lock->filter(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    lock->advance(ChildLock::kHoldSeconds / 2);
+    frame();
+    frame();
+    ASSERT_TRUE(isRingYellow(ringPixel(0.10f, 0)));
+    lock->filter(key(SDL_KEYUP, SDLK_ESCAPE));
+    frame();
+    const float points[][2] = {{0.10f, 0}, {0.07f, 0.07f}, {-0.10f, 0}, {0, -0.10f}};
+    std::vector<Rgb> kept;
+    for (const auto& p : points) kept.push_back(ringPixel(p[0], p[1]));
+    window->scene().setRedrawWhole(true);
+    frame();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const Rgb whole = ringPixel(points[i][0], points[i][1]);
+        EXPECT_EQ(kept[i].r, whole.r) << i;
+        EXPECT_EQ(kept[i].g, whole.g) << i;
+        EXPECT_EQ(kept[i].b, whole.b) << i;
+    }
+}
+
 // Through the loop at real speed: three seconds of Escape held end it at the step they are
 // full, and the frames drawn meanwhile show the ring.
 TEST_F(ChildLockTest, HoldingEscapeForThreeSecondsQuits) {

@@ -27,16 +27,10 @@
 #include "game/autoplay.hpp"
 #include "support/harness.hpp"
 #include "support/launch.hpp"
+#include "support/random_scene.hpp"
 #include "support/sdl/window_like_frames.hpp"
 
 namespace {
-
-// The game's own pictures: see-through and opaque ones, a one-colour dimmer, a card with an
-// opaque middle, big and small.
-const char* const kPictures[] = {"popup_bg.png",           "Button_home.png",
-                                 "Button_next_screen.png", "Button_refresh.png",
-                                 "Button_music_on.png",    "Button_music_off.png"};
-const char* const kEmitters[] = {"Bubble.plist", "Clean Stars.plist"};
 
 // The pixels that differ between two frames (0 when all agree), and where the first is.
 long differingPixels(SDL_Surface* a, SDL_Surface* b, std::string& where) {
@@ -83,20 +77,6 @@ struct WindowLikeCanvases {
     test::WindowLikeFrames frames;
 };
 
-class Random {
-  public:
-    explicit Random(uint32_t seed) : seed_(seed) {}
-    float unit() {
-        seed_ = seed_ * 1664525u + 1013904223u;
-        return float(seed_ >> 8) / float(1u << 24);
-    }
-    int below(int n) { return std::min(n - 1, int(unit() * float(n))); }
-    float between(float a, float b) { return a + (b - a) * unit(); }
-
-  private:
-    uint32_t seed_;
-};
-
 class FrameRedraw : public ::testing::TestWithParam<bool> {};
 
 // A scene of sprites, buttons, emitters and a wave, changed at random between frames.
@@ -106,80 +86,11 @@ TEST_P(FrameRedraw, RandomChangesDrawTheSamePixelsAsAFullRedraw) {
     engine::Layer* layer = scene->addChild(std::make_unique<engine::Layer>());
     harness.run(std::move(scene));
     Canvases canvases({600, 800}, GetParam());
-    Random random(GetParam() ? 7 : 11);
-    const engine::Size visible = engine::director().visibleSize();
-
-    std::vector<engine::Node*> nodes;
-    auto addSprite = [&](engine::Node* parent) {
-        auto* s = parent->addChild(engine::Sprite::create(kPictures[1 + random.below(5)]),
-                                   random.below(9) - 4);
-        s->setPosition({random.between(0, visible.width), random.between(0, visible.height)});
-        nodes.push_back(s);
-    };
-    for (int i = 0; i < 16; ++i) addSprite(layer);
-    auto* dimmer = layer->addChild(engine::Sprite::create(kPictures[0]), 1);
-    dimmer->setPosition({200, 300});
-    dimmer->setOpacity(120);
-    nodes.push_back(dimmer);
-    auto* button = layer->addChild(
-        engine::ImageButton::create("Button_home.png", "Button_refresh.png", nullptr), 2);
-    button->setPosition({300, 300});
-    nodes.push_back(button);
-    std::vector<engine::Emitter*> emitters;
-    for (const char* file : kEmitters) {
-        emitters.push_back(layer->addChild(engine::Emitter::create(file), 5));
-        emitters.back()->setPosition({random.between(100, 600), random.between(100, 900)});
-    }
-    engine::WaveGrid* grid = layer->addChild(engine::WaveGrid::create(), 3);
-    grid->addChild(engine::Sprite::create("Button_next_screen.png"))->setPosition({400, 500});
-    grid->runAction(engine::repeatForever(engine::waves3D(10.0f, {10, 10}, 10, 10.0f)));
+    test::RandomScene changes(*layer, GetParam() ? 7 : 11);
 
     int partial = 0;
     for (int frame = 0; frame < 400; ++frame) {
-        // A few changes a frame, now and then none or very many.
-        const int changes = frame % 17 == 0 ? 0 : frame % 23 == 0 ? 30 : 1 + random.below(3);
-        for (int c = 0; c < changes; ++c) {
-            engine::Node* n = nodes[size_t(random.below(int(nodes.size())))];
-            switch (random.below(10)) {
-                case 0:
-                    n->setPosition(n->position() +
-                                   engine::Vec2(random.between(-40, 40), random.between(-40, 40)));
-                    break;
-                case 1:
-                    n->setScale(random.below(2) ? 1.0f : random.between(0.3f, 2.5f));
-                    break;
-                case 2:
-                    n->setRotation(random.below(2) ? 0.0f : random.between(-180, 180));
-                    break;
-                case 3:
-                    n->setScaleX(-n->scaleX());
-                    break;  // mirrored
-                case 4:     // skewed under a turned parent
-                    n->setScaleY(random.below(2) ? n->scaleX() : random.between(0.3f, 2.5f));
-                    break;
-                case 5:
-                    if (auto* s = dynamic_cast<engine::Sprite*>(n))
-                        s->setOpacity(random.below(3) == 0 ? 255 : random.below(256));
-                    break;
-                case 6:
-                    n->setVisible(!n->isVisible());
-                    break;
-                case 7:
-                    if (auto* s = dynamic_cast<engine::Sprite*>(n))
-                        s->setPicture(kPictures[1 + random.below(5)]);
-                    break;
-                case 8:
-                    addSprite(random.below(4) == 0 ? n : layer);
-                    break;
-                case 9:
-                    if (n != button && n->children().empty() && nodes.size() > 8) {
-                        nodes.erase(std::find(nodes.begin(), nodes.end(), n));
-                        n->removeFromParent();
-                    }
-                    break;
-            }
-        }
-        if (frame % 40 == 20) button->setPressed(!button->isPressed());
+        changes.change(frame);
         // Time runs on some frames only: the wave and the particles stand still in between.
         if (frame % 4 == 0) harness.step();
         std::string where;

@@ -148,6 +148,10 @@ void ChildLock::drawRing() {
     band(1.0, kTrack);
     band(shown, kFill);
     SDL_SetRenderDrawBlendMode(renderer, before);
+    // The window keeps its frame and shows only what was drawn: the ring is, and goes again.
+    const int x0 = int(std::floor(cx - outer)) - 1, y0 = int(std::floor(cy - outer)) - 1;
+    const int x1 = int(std::ceil(cx + outer)) + 1, y1 = int(std::ceil(cy + outer)) + 1;
+    window_.drawnOver({x0, y0, x1 - x0, y1 - y0});
 }
 
 }  // namespace engine::sdl

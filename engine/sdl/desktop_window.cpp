@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -167,10 +168,35 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_, *w->textures_);
     SceneRenderer* scene = w->scene_.get();
     setPicturePreparer([scene](const Picture* picture) { scene->prepareLater(picture); });
+    // The software renderer made on a window draws into the window's own surface.
+    w->surfacePresent_ = software && SDL_RenderGetWindow(w->renderer_) == w->window_;
+    if (w->surfacePresent_) SDL_AddEventWatch(&DesktopWindow::watchEvent, w.get());
     return w;
 }
 
+// An event watch sees each event as SDL queues it, before any filter or the loop's handling.
+int SDLCALL DesktopWindow::watchEvent(void* self, SDL_Event* event) {
+    auto* w = static_cast<DesktopWindow*>(self);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(w->window_))
+        return 0;
+    switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            w->showWhole_ = true;
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
 DesktopWindow::~DesktopWindow() {
+    if (surfacePresent_) SDL_DelEventWatch(&DesktopWindow::watchEvent, this);
     if (scene_) setPicturePreparer({});
     scene_.reset();
     textures_.reset();
@@ -208,8 +234,25 @@ void DesktopWindow::draw() {
     scene_->drawFrame();
     if (glFlush_) glFlush_();
 }
+void DesktopWindow::drawnOver(const SDL_Rect& area) {
+    scene_->drawnOver(area);
+}
+
+// The software renderer's own present copies the whole surface to the display every frame;
+// here only what the frame drew goes (the pixels around it are still there from before).
 void DesktopWindow::present() {
-    SDL_RenderPresent(renderer_);
+    if (!surfacePresent_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_RenderFlush(renderer_);  // anything drawn after draw()
+    const std::vector<SDL_Rect>& drawn = scene_->redrawn();
+    const int shown = showWhole_.exchange(false)
+                          ? SDL_UpdateWindowSurface(window_)
+                          : SDL_UpdateWindowSurfaceRects(window_, drawn.data(), int(drawn.size()));
+    // A surface lost to a change of size since the frame was drawn (SDL's own present fails the
+    // same way): the next frame is drawn and shown whole.
+    if (shown != 0) showWhole_ = true;
 }
 
 bool DesktopWindow::setIcon(const std::string& path) {

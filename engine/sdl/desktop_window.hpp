@@ -6,7 +6,12 @@
 // height), and an accelerated renderer with vsync (the software one if that fails, and on a
 // machine with no graphics device, where OpenGL would only be the CPU drawing at a higher cost;
 // SDL_RENDER_DRIVER names one instead). draw() fills
-// the window's drawable with the letterboxed frame; present() shows it. saveFramePng() reads the
+// the window's drawable with the letterboxed frame; present() shows it: on the software renderer,
+// which keeps its frame in the window's own surface and draws again only what changed, it hands
+// the display only the rectangles drawn (the whole window after a whole redraw, a change of size
+// or an expose; nothing when nothing changed), rather than copying every pixel each frame; on
+// OpenGL the whole frame. drawnOver() tells it of drawing over the frame after draw() (a ring
+// over it), which is then shown and drawn away again. saveFramePng() reads the
 // frame part of the last drawing back into a PNG (call it between draw and present).
 // setIcon() gives the window a picture file as its icon; toggleFullscreen() switches between
 // the window and the whole desktop.
@@ -26,6 +31,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -64,7 +70,11 @@ class DesktopWindow {
     bool hasVsync() const { return vsync_; }
 
     void draw();
+    // Output pixels drawn over the frame since draw(), by someone other than the scene.
+    void drawnOver(const SDL_Rect& area);
     void present();
+    // Whether present() hands the display only the rectangles drawn.
+    bool presentsChangesOnly() const { return surfacePresent_; }
     bool saveFramePng(const std::string& path);
     // False (logged) if the picture cannot be read.
     bool setIcon(const std::string& path);
@@ -81,6 +91,12 @@ class DesktopWindow {
     std::unique_ptr<SceneRenderer> scene_;
     bool vsync_ = false;
     void (*glFlush_)() = nullptr;  // OpenGL's, when the renderer draws with it
+    // The software renderer draws into the window's surface, and present() shows rectangles of it.
+    bool surfacePresent_ = false;
+    // The display lost the window's pixels or their size changed (seen as SDL queues the event):
+    // the next present shows the whole surface.
+    std::atomic<bool> showWhole_{true};
+    static int SDLCALL watchEvent(void* self, SDL_Event* event);
 };
 
 }  // namespace engine::sdl

@@ -149,6 +149,7 @@ void SceneRenderer::drawFrame() {
             redrawn_.push_back(r);
         }
     }
+    overdrawn_.clear();
     if (keeping) std::swap(marks_, lastMarks_);
     if (std::exchange(drewWave_, false)) ++tinyvet_frame_counters.waveFrames;
     // While every texture the frame drew is surely still there.
@@ -226,6 +227,12 @@ void SceneRenderer::addDirty(const SDL_Rect& box) {
     dirty_.push_back(box);
 }
 
+void SceneRenderer::drawnOver(const SDL_Rect& area) {
+    if (area.w <= 0 || area.h <= 0) return;
+    redrawn_.push_back(area);
+    overdrawn_.push_back(area);
+}
+
 // This frame's marks against the last frame's, in drawing order: what is in both, unchanged
 // and in the same order, draws the same pixels; everything else is dirty where it was and where
 // it is. False when the frame is to be drawn whole.
@@ -279,6 +286,7 @@ bool SceneRenderer::findChanges() {
         if (i < was.size()) addDirty(was[i++].box);
         if (j < is.size()) addDirty(is[j++].box);
     }
+    for (const SDL_Rect& r : overdrawn_) addDirty(r);
     if (dirty_.empty()) return true;
     mergeDirty();
     long area = 0;

@@ -84,6 +84,9 @@ class SceneRenderer {
     // The rectangles the last drawFrame() drew (output pixels): the whole output when it drew
     // everything, none when nothing had changed.
     const std::vector<SDL_Rect>& redrawn() const { return redrawn_; }
+    // Something else drew over `area` (output pixels) after drawFrame(): it counts as redrawn
+    // for this frame, and the next frame draws the scene there again.
+    void drawnOver(const SDL_Rect& area);
 
     // Where the frame lands in the output, in output pixels (valid after beginFrame).
     SDL_FRect frameRect() const { return frame_; }
@@ -136,7 +139,7 @@ class SceneRenderer {
     bool limited_ = false;  // drawing only into limit_
     SDL_Rect limit_{};
     std::vector<Mark> marks_, lastMarks_;
-    std::vector<SDL_Rect> dirty_, redrawn_;
+    std::vector<SDL_Rect> dirty_, redrawn_, overdrawn_;
     // What the kept frame was drawn on; any change draws it whole.
     struct Kept {
         SDL_Surface* surface = nullptr;

@@ -1,6 +1,7 @@
 // frame_probe: an LD_PRELOAD library that times a program's presented frames from outside.
 //
-// It wraps SDL_RenderPresent, and reads tinyvet's frame counters (engine/frame_counters.hpp, the
+// It wraps SDL_RenderPresent (and SDL_UpdateWindowSurface and SDL_UpdateWindowSurfaceRects, which
+// show a software-drawn window's surface), and reads tinyvet's frame counters (engine/frame_counters.hpp, the
 // program exports them as "tinyvet_frame_counters") at each present: the steps run, the scene
 // changes and the frames that drew a wave grid. (Wrapping the director's own functions would
 // see nothing: calls inside the program never pass through the dynamic linker.) PROBE_T0
@@ -208,16 +209,51 @@ int clock_nanosleep(clockid_t clock, int flags, const struct timespec* want,
     return result;
 }
 
-void SDL_RenderPresent(void* renderer) {
-    static void (*real)(void*);
-    if (!real) real = (void (*)(void*))realSymbol("SDL_RenderPresent");
-    const double started = now();
-    const double waitedBefore = waited;  // sleeps inside the present are part of the present
-    real(renderer);
+static int presenting;  // inside one of the presents below (one may call another)
+
+static void presentStarts(double* started, double* waitedBefore) {
+    ++presenting;
+    *started = now();
+    *waitedBefore = waited;  // sleeps inside the present are part of the present
+}
+
+static void presentEnds(double started, double waitedBefore) {
+    if (--presenting > 0) return;
     waited = waitedBefore;
     const double spent = now() - started;
     inPresent += spent;
     lastSpent = spent;
     if (spent > worstInPresent) worstInPresent = spent;
     presented(started);
+}
+
+void SDL_RenderPresent(void* renderer) {
+    static void (*real)(void*);
+    if (!real) real = (void (*)(void*))realSymbol("SDL_RenderPresent");
+    double started, waitedBefore;
+    presentStarts(&started, &waitedBefore);
+    real(renderer);
+    presentEnds(started, waitedBefore);
+}
+
+// A window whose software renderer draws into its surface may show the surface itself, whole or
+// in rectangles: that is its present.
+int SDL_UpdateWindowSurface(void* window) {
+    static int (*real)(void*);
+    if (!real) real = (int (*)(void*))realSymbol("SDL_UpdateWindowSurface");
+    double started, waitedBefore;
+    presentStarts(&started, &waitedBefore);
+    const int result = real(window);
+    presentEnds(started, waitedBefore);
+    return result;
+}
+
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+    static int (*real)(void*, const void*, int);
+    if (!real) real = (int (*)(void*, const void*, int))realSymbol("SDL_UpdateWindowSurfaceRects");
+    double started, waitedBefore;
+    presentStarts(&started, &waitedBefore);
+    const int result = real(window, rects, count);
+    presentEnds(started, waitedBefore);
+    return result;
 }
