@@ -6,6 +6,9 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -1669,6 +1672,44 @@ TEST_F(SdlWindowLoop, ItDrawsOnlyAfterAStepRan) {
     EXPECT_GE(draws, 4u);  // at most five steps run between two draws
     EXPECT_LE(draws, steps);
     EXPECT_FALSE(drewWithoutAStep);
+}
+
+// The loop's thread asks the scheduler for short slices while it runs, so that it is let in at
+// once when it wakes for the next step on a busy machine, and gives them back after.
+TEST_F(SdlWindowLoop, TheLoopAsksForShortSlicesWhileItRuns) {
+#if defined(__linux__) && defined(SYS_sched_getattr)
+    struct {
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+        uint32_t utilMin, utilMax;
+    } attr{};
+    const auto slice = [&] {
+        attr = {};
+        attr.size = sizeof attr;
+        return syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) == 0 ? attr.runtime : 0;
+    };
+    const uint64_t before = slice();
+    const auto saved = attr;
+    // Whether this kernel keeps a slice a thread asks for (Linux 6.12 on): one asked for here.
+    auto asked = saved;
+    asked.runtime = 700'000;
+    syscall(SYS_sched_setattr, 0, &asked, 0);
+    const bool kept = slice() == 700'000u;
+    syscall(SYS_sched_setattr, 0, &saved, 0);
+    if (!kept) GTEST_SKIP() << "this kernel keeps no slice a thread asks for";
+    uint64_t during = 0;
+    engine::sdl::LoopHooks hooks;
+    hooks.afterStep = [&] { during = slice(); };
+    EXPECT_EQ(engine::sdl::runWindowed(*window, hooks, 3), 3u);
+    EXPECT_GT(during, 0u);
+    EXPECT_LE(during, 1'000'000u) << "before: " << before;  // at most a millisecond
+    EXPECT_EQ(slice(), before);
+#else
+    GTEST_SKIP() << "Linux only";
+#endif
 }
 
 // Each drawn frame is held until the next step falls due, so frames reach the window evenly

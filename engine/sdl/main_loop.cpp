@@ -5,8 +5,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <thread>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
@@ -34,6 +40,51 @@ void sleepUntil(std::chrono::steady_clock::time_point due) {
     std::this_thread::sleep_until(due);
 #endif
 }
+
+namespace {
+
+// The loop sleeps most of each step, and has to be on time when it wakes. On a busy machine
+// Linux's scheduler lets the thread that is running finish its slice (a few milliseconds) before
+// a woken one, unless the woken one asks for shorter slices than that (Linux 6.12 on; older
+// kernels take the request and change nothing). A short slice costs nothing in CPU: it only
+// orders who runs first. It holds for the calling thread while the loop runs.
+class ShortSlices {
+  public:
+    ShortSlices() {
+#if defined(__linux__) && defined(SYS_sched_setattr) && defined(SYS_sched_getattr)
+        if (syscall(SYS_sched_getattr, 0, &before_, sizeof before_, 0) != 0) return;
+        Attr shorter = before_;
+        shorter.size = sizeof shorter;
+        shorter.runtime = kSliceNanoseconds;
+        set_ = syscall(SYS_sched_setattr, 0, &shorter, 0) == 0;
+        if (!set_) log("loop: the scheduler did not take a short slice (%s)", std::strerror(errno));
+#endif
+    }
+    ~ShortSlices() {
+#if defined(__linux__) && defined(SYS_sched_setattr)
+        if (set_) syscall(SYS_sched_setattr, 0, &before_, 0);
+#endif
+    }
+    ShortSlices(const ShortSlices&) = delete;
+    ShortSlices& operator=(const ShortSlices&) = delete;
+
+  private:
+    static constexpr uint64_t kSliceNanoseconds = 500'000;
+    // Linux's struct sched_attr, which the C library does not declare everywhere.
+    struct Attr {
+        uint32_t size = sizeof(Attr);
+        uint32_t policy = 0;
+        uint64_t flags = 0;
+        int32_t nice = 0;
+        uint32_t priority = 0;
+        uint64_t runtime = 0, deadline = 0, period = 0;
+        uint32_t utilMin = 0, utilMax = 0;
+    };
+    Attr before_;
+    bool set_ = false;
+};
+
+}  // namespace
 
 bool isFullscreenKey(const SDL_Event& e) {
     return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_F11;
@@ -78,6 +129,7 @@ bool pumpEvents(DesktopWindow& window, TouchInput& input, Lifecycle& lifecycle,
 
 uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t maxFrames) {
     const StopSignals signals;
+    const ShortSlices onTime;
     const GLView* view = director().view();
     TouchInput input(window.windowSize(), view ? view->frameSize() : window.windowSize());
     Lifecycle lifecycle(&input);

@@ -9,14 +9,18 @@
 // time to the first present is printed as soon as it happens, and with PROBE_FIRST_FRAME_ONLY=1 the
 // program exits right there. At exit it prints to stderr, in lines starting with "probe:", the
 // number of presents, presents per second and steps run; the scene changes and wave frames seen;
-// how many presents came more than 20 ms after the one before ("late"); the worst gap between two
+// how many presents came more than 20 ms after the one before ("late"), and for those that came
+// after a sleep to a deadline (clock_nanosleep, TIMER_ABSTIME) how late the sleep woke, how long
+// from waking to the present and how long the present took; how many frames did more than
+// 16.7 ms of work; the worst gap between two
 // presents and the worst work of a frame (from the end of one present to the start of the next,
 // less any sleep in SDL_WaitEventTimeout, nanosleep or clock_nanosleep, so waiting for vsync or for
 // the next step is left out); and both of those within the second that follows each scene change
 // (seen at the present after it); the work of the first frame after the first present, and of the
 // first frame that draws a wave against the later ones that do. Only the drawing thread's sleeps
 // count as waits, and not those inside the present. PROBE_SLOW_MS=N lists every frame whose work
-// took longer than N ms. A program without the counters (SDL's testsprite2) shows 0 steps.
+// took longer than N ms, PROBE_SLOW_GAP_MS=N every gap between presents longer than N ms with
+// where it went. A program without the counters (SDL's testsprite2) shows 0 steps.
 //
 //   cc -O2 -shared -fPIC -o frame_probe.so frame_probe.c -ldl
 //   PROBE_T0=$EPOCHREALTIME LD_PRELOAD=./frame_probe.so tinyvet --autoplay=1
@@ -60,6 +64,8 @@ static double wokeAt, wokeLate;
 static double lateWake, lateToPresent, lateInPresent;
 static long lateByWake, lateByToPresent, lateByPresent, lateUnslept;
 static const double kPart = 0.002;
+static long overBudget;  // frames whose work took more than a 60 Hz step
+static const double kStep = 1.0 / 60.0;
 static const double kLateGap = 0.020;
 
 // The program's counters, as engine/frame_counters.hpp lays them out; null if it has none.
@@ -126,6 +132,7 @@ __attribute__((destructor)) static void probeEnd(void) {
     fprintf(stderr,
             "probe: %llu scene changes, %ld wave frames, %ld late presents (over %.0f ms)\n",
             sceneChanges, targetFrames, late, kLateGap * 1e3);
+    fprintf(stderr, "probe: %ld frames over %.1f ms of work\n", overBudget, kStep * 1e3);
     fprintf(stderr, "probe: worst gap %.1f ms at %.2f s, worst work %.1f ms at %.2f s\n",
             worstGap * 1e3, worstGapAt - t0, worstWork * 1e3, worstWorkAt - t0);
     const long timed = late - lateUnslept;
@@ -176,6 +183,7 @@ static void presented(double started) {
         }
         if (gap > worstGap) worstGap = gap, worstGapAt = t;
         if (work > worstWork) worstWork = work, worstWorkAt = t;
+        overBudget += work > kStep;
         if (presents == 2) secondWork = work;
         if (presents > 2 && work > worstAfterSecond)
             worstAfterSecond = work, worstAfterSecondAt = t;

@@ -4,7 +4,8 @@
 # round, each pinned to three cores, under the X display in $DISPLAY (start one with:
 # Xvfb :77 -screen 0 1280x1024x24 &). A present is late when it comes more than 20 ms after the
 # one before (a 60 Hz frame missed). Per round and program: presents, late ones, the worst gap,
-# and for the game the steps run. A second game given after the first (an older build, say) takes
+# for the game the steps run, and where the late presents' time went (the probe's line: how late
+# the sleep to the step's due time woke, how long from waking to the present, the present). A second game given after the first (an older build, say) takes
 # its turn in each round too, so both are measured in one run.
 #   tools/measure/late.sh build/default/tinyvet [rounds] [seconds] [other/tinyvet]
 set -euo pipefail
@@ -14,7 +15,7 @@ seconds=${3:-29}
 other=${4:+$(realpath "$4")}
 source "$(dirname "$0")/probe.sh"
 sprite=/usr/libexec/installed-tests/SDL2/testsprite2  # Debian's libsdl2-tests
-cores=0-2
+cores=${MEASURE_CORES:-2-4}
 # Runs "$@" with the probe and prints its presents, late presents, worst gap and steps.
 measure() {
   local out
@@ -25,6 +26,8 @@ measure() {
   late=$(sed -n 's/^probe: [0-9]* scene changes, [0-9]* wave frames, \([0-9]*\) late presents.*/\1/p' <<<"$out")
   gap=$(sed -n 's/^probe: worst gap \([0-9.]*\) ms.*/\1/p' <<<"$out")
   printf '%6s presents, %4s late, worst gap %6s ms, %6s steps' "${presents:--}" "${late:--}" "${gap:--}" "${steps:--}"
+  where=$(sed -n 's/^probe: late presents: //p' <<<"$out")
+  [[ -z $where ]] || printf '\n    late presents: %s' "$where"
 }
 for ((round = 1; round <= rounds; ++round)); do
   level1=(--autoplay=1 --frames $((seconds * 60)))
