@@ -9,6 +9,8 @@
 // frame is presented when the next step falls due, just before that step runs, so frames reach
 // the screen evenly one step apart even when some take longer to draw than others; the first
 // step is due at once and the first frame is presented as soon as it is drawn, as is the last.
+// While it runs, the loop's thread asks Linux's scheduler for short slices, so a busy machine
+// lets it in when it wakes for a step rather than after whatever runs has finished its own.
 // While the game is in the background (window minimised or hidden) nothing steps or draws, no
 // touch or key reaches the game, and the loop waits for events; the time spent away is dropped.
 // Headless: one 1/60 s step per iteration, no drawing. Each step runs hooks.beforeStep(dt),
