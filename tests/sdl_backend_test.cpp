@@ -1565,6 +1565,28 @@ TEST(PictureDecoderCore, FindsTheOpaqueMiddleOfAPictureOrNone) {
     EXPECT_EQ(engine::sdl::PictureDecoder::opaqueCore(nullptr).w, 0);
 }
 
+// Each row's run from its first pixel that is not fully clear to just past its last: all a
+// blend of the picture can change. A faint pixel (alpha 1) counts; rows with nothing are 0.
+TEST(PictureDecoderRows, FindsEachRowsShownRun) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 12, 4, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0x00ffffffu);  // clear, whatever its colour
+    auto set = [&](int x, int y, Uint32 v) {
+        static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = v;
+    };
+    set(0, 0, 0xff000000u), set(11, 0, 0x01000000u);  // the whole row
+    set(5, 1, 0x80123456u);                           // one pixel
+    set(3, 3, 0xff000000u), set(8, 3, 0x40000000u);   // a gap between is still in the run
+    const std::vector<Uint32> rows = engine::sdl::PictureDecoder::shownRows(s);
+    const std::vector<Uint32> expected = {0u << 16 | 12u, 5u << 16 | 6u, 0u, 3u << 16 | 9u};
+    EXPECT_EQ(rows, expected);
+    SDL_FreeSurface(s);
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGB888);
+    EXPECT_TRUE(engine::sdl::PictureDecoder::shownRows(rgb).empty()) << "no alpha: all shown";
+    SDL_FreeSurface(rgb);
+    EXPECT_TRUE(engine::sdl::PictureDecoder::shownRows(nullptr).empty());
+}
+
 TEST(SdlFrameClock, HandsOutWholeStepsAndDropsAStall) {
     engine::sdl::FixedStepClock clock(1.0 / 60.0, 5);
     EXPECT_EQ(clock.advance(1.0 / 60.0), 1);

@@ -183,8 +183,31 @@ DecodedPicture PictureDecoder::decode(const std::string& name, float scale) {
         }
     }
     out.surface = resized(out.surface, scale);
-    if (!out.opaque && !out.uniform) out.core = opaqueCore(out.surface);
+    if (!out.opaque && !out.uniform) {
+        out.core = opaqueCore(out.surface);
+        out.shownRows = shownRows(out.surface);
+    }
     return out;
+}
+
+std::vector<Uint32> PictureDecoder::shownRows(SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface ? surface->format : nullptr;
+    if (!f || f->BytesPerPixel != 4 || f->Amask == 0 || SDL_HasColorKey(surface) ||
+        surface->w <= 0 || surface->w > 0xffff)
+        return {};
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    std::vector<Uint32> rows(size_t(surface->h), 0);
+    const Uint32 amask = f->Amask;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + size_t(y) * size_t(surface->pitch));
+        int first = 0, end = surface->w;
+        while (first < end && !(row[first] & amask)) ++first;
+        while (end > first && !(row[end - 1] & amask)) --end;
+        if (first < end) rows[size_t(y)] = Uint32(first) << 16 | Uint32(end);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return rows;
 }
 
 SDL_Rect PictureDecoder::opaqueCore(SDL_Surface* surface) {

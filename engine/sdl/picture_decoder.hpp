@@ -43,6 +43,10 @@ struct DecodedPicture {
     // over (a card with rounded corners): drawn at its own size, that part needs no blending.
     // Empty when there is none worth the trouble.
     SDL_Rect core{};
+    // Of a picture with see-through pixels, each row's run from its first pixel that is not
+    // fully clear to just past its last ((first << 16) | end; 0 for a row with nothing in it),
+    // so a blend can leave the rest alone. Empty when not worked out.
+    std::vector<Uint32> shownRows;
     std::string error;  // why not, when surface is null
 };
 
@@ -73,6 +77,9 @@ class PictureDecoder {
     // opaque over it, or the same with the middle column, whichever is larger. Empty if that
     // is under a quarter of the picture.
     static SDL_Rect opaqueCore(SDL_Surface* surface);
+    // Each row's shown run of a 32-bit surface with alpha (see DecodedPicture::shownRows);
+    // empty for any other surface.
+    static std::vector<Uint32> shownRows(SDL_Surface* surface);
     // False in a web page built without threads: request() does nothing there.
     static bool hasWorkers();
 

@@ -536,7 +536,7 @@ void SceneRenderer::drawQuad(SDL_Texture* texture, const Affine& t, float w, flo
         cpu_.copyStretched(stretchedCopy(texture, dst), dst))
         return;
     if (blendsScaled(texture, dst, opaque, angle, mirrored, alpha) &&
-        cpu_.blendScaled(texture, dst, alpha, targetClip()))
+        cpu_.blendScaled(texture, dst, alpha, targetClip(), textures_.shownRows(texture)))
         return;
     const SDL_BlendMode blend =
         opaque && upright && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;

@@ -174,8 +174,10 @@ TextureCache::Entry& TextureCache::adopt(const std::string& name, SDL_Texture* t
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         if (linear_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         const bool core = traits.core.w > 0 && traits.core.h > 0;
-        if (traits.opaque || traits.uniform || core)
-            looks_[texture] = {traits.opaque, traits.uniform, traits.colour, traits.core};
+        if (traits.opaque || traits.uniform || core || !traits.shownRows.empty())
+            looks_[texture] = {
+                traits.opaque, traits.uniform, traits.colour, traits.core,
+                int(traits.shownRows.size()) == h ? traits.shownRows : std::vector<Uint32>{}};
     } else {
         log("picture \"%s\" could not be decoded for drawing (%s); it is not drawn", name.c_str(),
             error);
@@ -397,6 +399,11 @@ void TextureCache::dropCopy(size_t index) {
     SDL_DestroyTexture(c.copy);
     held_ -= c.bytes;
     copies_.erase(copies_.begin() + std::ptrdiff_t(index));
+}
+
+const Uint32* TextureCache::shownRows(const SDL_Texture* texture) const {
+    const Looks* looks = looksOf(texture);
+    return looks && !looks->shownRows.empty() ? looks->shownRows.data() : nullptr;
 }
 
 const TextureCache::Looks* TextureCache::looksOf(const SDL_Texture* texture) const {

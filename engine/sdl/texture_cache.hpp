@@ -102,6 +102,9 @@ class TextureCache {
     // The fully opaque middle of a texture that has see-through pixels (DecodedPicture::core),
     // in texture pixels; false if it has none.
     bool opaqueCore(const SDL_Texture* texture, SDL_Rect& core) const;
+    // Each row's shown run of a texture with see-through pixels (DecodedPicture::shownRows),
+    // one a row of the texture; null if not known.
+    const Uint32* shownRows(const SDL_Texture* texture) const;
 
     // Has the picture decoded ahead of its first drawing (with a decoder; else nothing). A
     // picture already here counts as drawn now, so it is kept.
@@ -168,6 +171,7 @@ class TextureCache {
         bool uniform = false;
         SDL_Color colour{};
         SDL_Rect core{};
+        std::vector<Uint32> shownRows;
     };
     const Looks* looksOf(const SDL_Texture* texture) const;
     float fileScale(int pictureScale) const;

@@ -104,7 +104,7 @@ bool CpuDrawing::canBlendScaled(SDL_Texture* texture, const SDL_FRect& dst,
 // source's colour by its alpha (times the opacity) and the frame's by what is left, each sum
 // rounded down.
 bool CpuDrawing::blendScaled(SDL_Texture* texture, const SDL_FRect& dst, Uint8 opacity,
-                             const SDL_Rect& clipRect) {
+                             const SDL_Rect& clipRect, const Uint32* shownRows) {
     SDL_Surface* out = blendableOutput();
     Uint32 format = 0;
     int tw = 0, th = 0, bits = 0;
@@ -134,23 +134,34 @@ bool CpuDrawing::blendScaled(SDL_Texture* texture, const SDL_FRect& dst, Uint8 o
     const Uint32 stepY = (Uint32(th) << 16) / Uint32(copied.h);
     const bool keepsAlpha = out->format->Amask != 0;
     const Uint32 o = opacity;
+    // The first pixel drawn (from the copy's left) whose source column is at least `column`.
+    auto firstAt = [&](Uint32 column) {
+        const uint64_t want = uint64_t(column) << 16, start = stepX / 2;
+        return want <= start ? 0 : int((want - start + stepX - 1) / stepX);
+    };
     for (int y = r.y; y < r.y + r.h; ++y) {
         const Uint32 posY = stepY / 2 + Uint32(y - copied.y) * stepY;
+        int x0 = r.x, x1 = r.x + r.w;
+        if (shownRows) {
+            // Only the pixels taken from the row's shown run can change anything.
+            const Uint32 run = shownRows[posY >> 16];
+            x0 = std::max(x0, copied.x + firstAt(run >> 16));
+            x1 = std::min(x1, copied.x + firstAt(run & 0xffff));
+            if (x0 >= x1) continue;
+        }
         const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(locked) +
                                                              size_t(posY >> 16) * size_t(pitch));
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
                                                 size_t(y) * size_t(out->pitch));
-        Uint32 posX = stepX / 2 + Uint32(r.x - copied.x) * stepX;
-        for (int x = r.x; x < r.x + r.w; ++x, posX += stepX) {
+        Uint32 posX = stepX / 2 + Uint32(x0 - copied.x) * stepX;
+        for (int x = x0; x < x1; ++x, posX += stepX) {
             const Uint32 s = from[posX >> 16];
             Uint32 a = (s >> as) & 0xff;
             if (o != 255) a = a * o / 255;
             const Uint32 d = row[x];
-            if (a == 0) {
-                // The colour stays; a frame without alpha has its spare byte written as 0.
-                if (!keepsAlpha) row[x] = d & 0xffffff;
-                continue;
-            }
+            if (a == 0)
+                continue;  // the colour stays (the spare byte of a frame without
+                           // alpha, which SDL writes as 0 and nobody reads, too)
             Uint32 sr = (s >> rs) & 0xff, sg = (s >> gs) & 0xff, sb = (s >> bs) & 0xff;
             if (a == 255) {
                 row[x] = (keepsAlpha ? 0xff000000u : 0u) | (sr << 16) | (sg << 8) | sb;

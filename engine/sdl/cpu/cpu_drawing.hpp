@@ -197,8 +197,10 @@ class CpuDrawing {
     // having drawn nothing, if it cannot be done.
     bool canBlendScaled(SDL_Texture* texture, const SDL_FRect& dst,
                         const SDL_Rect& frameClip) const;
+    // `shownRows`, if given, holds each row's run of pixels that are not fully clear
+    // ((first << 16) | end, one a row of the texture): what lies outside it is left alone.
     bool blendScaled(SDL_Texture* texture, const SDL_FRect& dst, Uint8 opacity,
-                     const SDL_Rect& clip);
+                     const SDL_Rect& clip, const Uint32* shownRows = nullptr);
     // Whether a colour can be blended straight into the frame (fillSeeThrough's first way).
     bool blendsInPlace() const { return blendableOutput() != nullptr; }
 
