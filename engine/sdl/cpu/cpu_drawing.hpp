@@ -27,7 +27,8 @@
 //                         or faded), upright, nearest pixels, wholly inside   copy
 //                         the frame, 32-bit RGB frame: each pixel of any
 //                         part of it given SDL's sums, its pixels read in
-//                         place (the cache makes it a streaming texture)
+//                         place (the cache makes it a streaming texture),
+//                         each row only over its run that is not clear
 //   warpIntoFrame         a wave over a fully opaque grid, in a 32-bit RGB    a textured mesh
 //                         frame: warpMesh for opaque cells, warpMeshOver else
 //   warpThroughPicture    any other wave: warpMesh into a picture then        a textured mesh
