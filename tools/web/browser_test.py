@@ -437,8 +437,11 @@ def tap_targets(browser, layout):
                " tinyvetDownFrame = tinyvet.frames; }, true); } return true; })()")
     taps = on_time = late_hits = latest = 0
     while True:
-        frames, targets = browser.js("(() => { tinyvetDownFrame = null;"
-                                     " return [tinyvet.frames, tinyvet.targets]; })()")
+        # Read just after the game has drawn a frame, so the tap has the whole time until the
+        # next one to reach the page.
+        frames, targets = browser.js("new Promise(done => requestAnimationFrame(() => setTimeout(()"
+                                     " => { tinyvetDownFrame = null;"
+                                     " done([tinyvet.frames, tinyvet.targets]); })))")
         if not targets:
             return (f"{taps} taps, {on_time} of them before the game stepped on from where the"
                     f" lice were read, {late_hits} of the later ones hit anyway; the latest"
