@@ -3,7 +3,8 @@
 # fetches after its first frame: tinyvet-rest.data (the later screens' pictures and the sounds)
 # and tinyvet-2x.data (the 2x set), each with its loader (.js). Beside them the web app's
 # manifest, its icons, the favicon and the service worker that keeps it all for offline play.
-# app/web/ holds the page's entry, its HTML, its JS, the worker and the first screen's list.
+# app/web/ holds the page's entry, its HTML, its JS, the worker, the sound's worklet and the first
+# screen's list.
 # The browser tests (label "browser") load the page in Chromium, Firefox and WebKit; see
 # tools/web/browser_test.py (the cases every engine runs) and tools/web/webapp_test.py.
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS app/web/*.cpp)
@@ -72,16 +73,17 @@ if(TARGET assets)
 endif()
 # After the link: the WebAssembly made smaller again (emcc's own wasm-opt -Oz leaves a few kB;
 # a third pass gains nothing), with the features the link used (MVP and mutable globals), then
-# icons, manifest, service worker and the build's version in the page.
+# the sound's worklet, icons, manifest, service worker and the build's version in the page.
 add_custom_command(TARGET tinyvet POST_BUILD
   COMMAND ${TINYVET_WASM_OPT} -Oz --mvp-features --enable-mutable-globals
           ${CMAKE_BINARY_DIR}/tinyvet.wasm -o ${CMAKE_BINARY_DIR}/tinyvet.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/web/sound_worklet.js ${CMAKE_BINARY_DIR}
   COMMAND ${TINYVET_WEB_PYTHON} ${TINYVET_WEB_PACK} offline --page ${CMAKE_BINARY_DIR}
           --icon-svg ${TINYVET_ASSET_WORK}/svg/tinyvet_icon.svg
           --worker ${CMAKE_SOURCE_DIR}/app/web/sw.js --terser ${TINYVET_TERSER}
   VERBATIM)
 set_property(TARGET tinyvet APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/sw.js
-  ${TINYVET_WEB_PACK})
+  ${CMAKE_SOURCE_DIR}/app/web/sound_worklet.js ${TINYVET_WEB_PACK})
 
 if(TINYVET_BUILD_TESTS)
   enable_testing()

@@ -674,11 +674,11 @@ CASES = {"touch": test_touch, "level1": test_level1, "offline": test_offline,
          "home-screen": test_home_screen, "autoplay": test_autoplay, "measure": measure}
 
 
-def start_engine(engine, out, sound, ratio=1):
+def start_engine(engine, out, sound, ratio=1, **options):
     """The engine's driver, with the private sound server when there is one; an engine that
-    cannot emulate a pixel ratio is started at `ratio`."""
+    cannot emulate a pixel ratio is started at `ratio`. `options` go to the engine's start."""
     environment = sound.environment if sound else None
-    browser = drivers.start(engine, out, environment=environment, ratio=ratio)
+    browser = drivers.start(engine, out, environment=environment, ratio=ratio, **options)
     # Chromium and WebKit run an AudioContext with nowhere to play; Firefox needs a device.
     browser.audio_device = sound is not None or engine != "firefox"
     return browser
@@ -715,7 +715,8 @@ def add_ratio_option(parser):
 def run_case(args, case, folder):
     """Serves args.page, starts args.engine and runs case(browser, base, args, report) with its
     output in args.out/folder; prints the report and returns the exit status (0, 1 or SKIP).
-    args.server is the page's server while the case runs."""
+    args.server is the page's server while the case runs; args.engine_options, where set, go to
+    the engine's start."""
     args.out = os.path.join(args.out, folder)
     os.makedirs(args.out, exist_ok=True)
 
@@ -732,7 +733,8 @@ def run_case(args, case, folder):
     browser = None
     report, failures, skipped, console = [], [], None, []
     try:
-        browser = start_engine(args.engine, args.out, sound, args.ratio)
+        browser = start_engine(args.engine, args.out, sound, args.ratio,
+                               **getattr(args, "engine_options", {}))
         report.append(f"{args.engine}: {os.path.basename(folder)}")
         failures = case(browser, base, args, report)
     except Unavailable as e:

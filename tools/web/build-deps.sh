@@ -11,7 +11,9 @@
 # anew. SDL_mixer gets one patch, sdl2-mixer-gapless-mp3.patch: its dr_mp3 decoder then cuts the
 # encoder delay and padding as the desktop's libmpg123 does, so looped MP3s have no gap. SDL2 gets
 # sdl2-emscripten-hidpi.patch: its software framebuffer (a browser without WebGL) is made in the
-# canvas's device pixels, and CSS sizes times the pixel ratio are rounded, not cut.
+# canvas's device pixels, and CSS sizes times the pixel ratio are rounded, not cut; and
+# sdl2-emscripten-audio-worklet.patch: its sound plays through an AudioWorklet the page names
+# (app/web/sound_worklet.js), fed from the page's thread, not a ScriptProcessorNode.
 # A build runs in a scratch folder and is moved into place only when complete; a lock keeps two
 # builds of the same key from racing. Emscripten's own ports are not used: they download their
 # sources at build time. As root, the Debian source lists are enabled when missing.
@@ -31,7 +33,8 @@ emscripten_version=$(emcc -dumpversion 2>/dev/null) || {
   echo "build-deps: emcc is missing (Debian package emscripten)" >&2
   exit 1
 }
-patches=("$(dirname "$0")/sdl2-mixer-gapless-mp3.patch" "$(dirname "$0")/sdl2-emscripten-hidpi.patch")
+patches=("$(dirname "$0")/sdl2-mixer-gapless-mp3.patch" "$(dirname "$0")/sdl2-emscripten-hidpi.patch"
+  "$(dirname "$0")/sdl2-emscripten-audio-worklet.patch")
 key="emscripten-$emscripten_version-$(cat "$0" "${patches[@]}" | sha256sum | cut -c1-12)"
 prefix="$cache/$key/prefix"
 if [ -e "$cache/$key/complete" ]; then
@@ -88,6 +91,7 @@ apply() {
 }
 apply libsdl2-mixer "${patches[0]}"
 apply libsdl2 "${patches[1]}"
+apply libsdl2 "${patches[2]}"
 
 # Built for size, as the game is (CMakePresets.json's web preset): the page downloads every byte.
 size_flags="-Oz -DNDEBUG"

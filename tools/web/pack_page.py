@@ -40,7 +40,8 @@ DOUBLE_DIR = "2x"
 
 # What the service worker keeps from the first visit on, besides the page itself. The 2x set is
 # kept too where the page fetched it (only screens that show it).
-PAGE_FILES = ["tinyvet.js", "tinyvet.wasm", "tinyvet.data", "tinyvet-rest.js", "tinyvet-rest.data"]
+PAGE_FILES = ["tinyvet.js", "tinyvet.wasm", "tinyvet.data", "tinyvet-rest.js", "tinyvet-rest.data",
+              "sound_worklet.js"]
 DOUBLE_FILES = ["tinyvet-2x.js", "tinyvet-2x.data"]
 PLAIN_FILES = ["manifest.webmanifest", "icon-192.png", "icon-512.png", "apple-touch-icon.png",
                "favicon.png", "favicon.ico"]

@@ -2,7 +2,7 @@
 """The page's mix, heard from the browser's private sound server and held to the window's figures.
 
     page_mix_test.py --page build/web --native build/default/tinyvet --out DIR
-                     [--engine firefox|webkit|chromium] mix
+                     [--engine firefox|webkit|chromium] mix|stall
 
 Each browser under test plays into a PulseAudio null sink of its own (tools/web/drivers/sound.py).
 This case records that sink's monitor with parec while the page plays Level 1 by touch from the
@@ -15,6 +15,12 @@ lines (?verbose=1), placed in time by the page's step count sampled at every ani
   - the scrub loop 7 to 11 dB over the music, heard in every quarter second while the sponge
     works and gone within 100 ms of its stop (the browser's own delay is found and taken off);
   - exact zeros from 0.3 s after the sound is turned off, and after the page has gone.
+
+The stall case holds the page's thread, where the game's mixer runs, for 50 ms in five animation
+frames while the title music plays: the sound goes on through each, with no dry render quantum
+in the page's AudioWorklet (its own count) and no stretch of digital silence in the capture
+longer than the music's own before the stalls. It prints the worklet's queue (what it holds
+ahead of what plays) and the browser's delay after it.
 
 Skipped (exit 77) where the engine cannot start, where no sound server can run, or where the
 engine plays into none (its sound never starts).
@@ -182,5 +188,89 @@ def test_mix(browser, base, args, report):
     return failures
 
 
+# How long the stalled frames hold the page's thread, and how many there are.
+STALL_MS = 50
+STALLS = 5
+# Holds the page's thread in STALLS animation frames, 400 ms apart; tinyvetStalls gets each
+# one's [start, end] in wall time (ms since the epoch).
+STALL = ("(() => { window.tinyvetStalls = []; var left = %d; (function stall() {"
+         " requestAnimationFrame(function () { var from = performance.now();"
+         " while (performance.now() - from < %d) {}"
+         " tinyvetStalls.push([performance.timeOrigin + from, performance.timeOrigin + performance.now()]);"
+         " if (--left > 0) setTimeout(stall, 400); }); })(); return true; })()" % (STALLS, STALL_MS))
+
+
+def longest_silence(capture, start, end):
+    """The longest run of frames in [start, end) (monotonic s) with both channels exactly 0, in ms."""
+    a = max(0, int((start - capture.origin) * mix_capture.RATE))
+    b = min(len(capture.samples) // 2, int((end - capture.origin) * mix_capture.RATE))
+    longest = run = 0
+    samples = capture.samples
+    for frame in range(a, b):
+        if samples[2 * frame] == 0 and samples[2 * frame + 1] == 0:
+            run += 1
+            longest = max(longest, run)
+        else:
+            run = 0
+    return longest * 1000.0 / mix_capture.RATE
+
+
+def test_stall(browser, base, args, report):
+    if args.sound is None:
+        raise Skipped(f"no private sound server ({SoundServer.reason})")
+    env = dict(os.environ, **args.sound.environment)
+    recorder = mix_capture.Recorder(env, device=SINK)
+    failures = []
+    try:
+        deadline = time.monotonic() + 10
+        while recorder.first is None and recorder.proc.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.01)
+        if recorder.first is None:
+            raise Skipped("parec records nothing from the sound server's null sink")
+        phone(browser, args.ratio)
+        layout = start_page(browser, base)
+        browser.tap(layout.page_point((600, 600)))  # the sky: the sound starts with the music
+        sound_ran(browser, report)
+        sound = browser.wait_for("the sound's way out chosen",
+                                 "tinyvet.sound().path !== 'starting' && tinyvet.sound()", 30)
+        if sound["path"] != "worklet":
+            failures.append(f"the sound plays through a {sound['path']}, not an AudioWorklet")
+        wait_steps(browser, 120, "two seconds of the title music")
+        queue = [browser.js("tinyvet.sound().queuedMs") for _ in range(20)]
+        before = browser.js("tinyvet.sound()")
+        calm_from = time.monotonic()
+        wait_steps(browser, 120, "two more seconds, the music's own silences")
+        calm_to = time.monotonic()
+        browser.js(STALL)
+        stalls = browser.wait_for("the stalled frames",
+                                  f"tinyvetStalls.length === {STALLS} && tinyvetStalls", 30)
+        wait_steps(browser, 30, "the sound after the last stall")
+        after = browser.js("tinyvet.sound()")
+        leave_page(browser)
+    finally:
+        samples = recorder.stop()
+    capture = mix_capture.Capture(samples, recorder.first)
+    offset = monotonic_offset()
+    held = [(end - start) for start, end in stalls]
+    first, last = stalls[0][0] / 1000.0 + offset, stalls[-1][1] / 1000.0 + offset
+    # What the stalls could silence plays later by the queue and the browser's delay: up to 0.5 s.
+    stalled = longest_silence(capture, first, last + 0.5)
+    calm = longest_silence(capture, calm_from, calm_to)
+    dry = (after["underruns"] - before["underruns"]) if sound["path"] == "worklet" else None
+    queue.sort()
+    report.append(f"sound through a {sound['path']}: queue {queue[0]:.0f} to {queue[-1]:.0f} ms"
+                  f" (kept at {sound['depthMs']:.0f} ms), the browser's delay after it"
+                  f" {sound['outputMs']:.0f} ms")
+    report.append(f"{len(stalls)} frames held {min(held):.0f} to {max(held):.0f} ms: dry render"
+                  f" quanta {dry if dry is not None else '-'}; longest digital silence"
+                  f" {stalled:.1f} ms across the stalls, {calm:.1f} ms in the music before them")
+    if dry:
+        failures.append(f"the worklet ran dry for {dry} render quanta across the stalled frames")
+    if stalled > max(calm, 1.0) + 0.5:
+        failures.append(f"a gap of {stalled:.1f} ms of silence across the stalled frames (the"
+                        f" music's own before them: {calm:.1f} ms)")
+    return failures
+
+
 if __name__ == "__main__":
-    sys.exit(browser_test.main({"mix": test_mix}))
+    sys.exit(browser_test.main({"mix": test_mix, "stall": test_stall}))

@@ -36,9 +36,14 @@ manifest        the manifest parses (the browser's own reading where it tells it
                 JSON) and names icons that exist at their sizes; the favicon and the iOS icon
                 are there; the server gzips.
 quiet           a default load played into Level 1 prints nothing on the console and has no
-                failed request; with ?verbose=1 the engine's debug lines are there. Where the
-                engine tells no console (WebKit's WebDriver), the lines the game printed are
-                read instead; failed requests are also those the page's server answered so.
+                failed request, and its sound plays through an AudioWorklet where the engine has
+                one; with ?verbose=1 the engine's debug lines are there. Chromium's console is
+                the page's console API and what Chromium logs itself (deprecations, WebGL
+                warnings); it composites on the GPU here (SwiftShader), as a phone's does, since
+                headless software compositing reads back every WebGL frame and logs a "GPU stall
+                due to ReadPixels" for it, whatever the page does. Where the engine tells no
+                console (WebKit's WebDriver), the lines the game printed are read instead;
+                failed requests are also those the page's server answered so.
 
 Each case is written once over the driver interface (tools/web/drivers) and runs in every
 engine: the slow link and the lost network are the page's server's (tools/web/serve.py), not a
@@ -83,7 +88,7 @@ LEVEL_BACKGROUND_MENU = (200, 600)  # a tap on nothing on the main menu (the sky
 
 # Files of the page as served (the build folder holds much more).
 PAGE_FILES = ["tinyvet.html", "tinyvet.js", "tinyvet.wasm", "tinyvet.data", "tinyvet-rest.js",
-              "tinyvet-rest.data", "tinyvet-2x.js", "tinyvet-2x.data", "sw.js",
+              "tinyvet-rest.data", "tinyvet-2x.js", "tinyvet-2x.data", "sound_worklet.js", "sw.js",
               "manifest.webmanifest", "icon-192.png", "icon-512.png", "apple-touch-icon.png",
               "favicon.png", "favicon.ico"]
 
@@ -586,6 +591,12 @@ def test_quiet(browser, server, base, args, report):
         browser.tap(page_point(frame, viewport, LEVEL_BACKGROUND))
         frames = browser.js("tinyvet.frames")
         browser.wait_for("the tap's end handled", f"tinyvet.frames >= {frames + 2}")
+        sound = browser.wait_for("the sound's way out chosen",
+                                 "tinyvet.sound().path !== 'starting' && tinyvet.sound()", 30)
+        worklet = browser.js("typeof AudioWorkletNode !== 'undefined'")
+        if worklet and sound["path"] != "worklet":
+            failures.append(f"the sound plays through a {sound['path']}, not the AudioWorklet"
+                            f" {browser.name} has")
         if query:
             browser.wait_for("the tap's log line", "tinyvet.out.some(l => l.startsWith('x==>'))")
             # The browser's console events follow the page's lines over the protocol.
@@ -600,7 +611,8 @@ def test_quiet(browser, server, base, args, report):
             if failed:
                 failures.append("failed requests: " + ", ".join(failed))
             report.append(f"default load into Level 1: {len(lines)} console lines,"
-                          f" {len(failed)} failed requests")
+                          f" {len(failed)} failed requests; sound through a {sound['path']}"
+                          f" (AudioWorklet {'there' if worklet else 'missing'})")
         else:
             # Firefox's console lines come with their level ("warn: x==>...").
             debug = [line for line in lines
@@ -630,6 +642,8 @@ def main():
     if args.engine != "chromium":
         folder = os.path.join(args.engine, folder)
     case = CASES[args.case]
+    if args.case == "quiet" and args.engine == "chromium":
+        args.engine_options = {"gpu_compositing": True}
     return run_case(args, lambda browser, base, args, report:
                     case(browser, args.server, base, args, report), folder)
 

@@ -3,6 +3,15 @@
 Chromium is started with --remote-debugging-pipe, so it opens no port of its own: commands go
 in on file descriptor 3 and replies and events come back on 4, each a JSON message ended by a
 NUL byte. The page is emulated as a phone when asked (touch, a device pixel ratio, mobile).
+
+The console lines are the page's console API calls and exceptions (Runtime) and what Chromium
+logs itself, outside the page's console API (Log: deprecations, interventions, WebGL and network
+warnings), the latter as "log SOURCE LEVEL: TEXT".
+
+Headless, Chromium composites the page in software: every WebGL frame is read back from the GPU
+process, which it logs as "GPU stall due to ReadPixels" (any WebGL page, one that only clears its
+canvas too). Started with gpu_compositing, it composites with SwiftShader through ANGLE, as a
+browser with a GPU does, and logs only what the page itself reads back.
 """
 
 import base64
@@ -23,10 +32,11 @@ class Chromium(Driver):
     offers = frozenset({"pixel ratio", "mobile", "console", "requests", "manifest", "http cache"})
 
     @classmethod
-    def start(cls, out, audio_needs_gesture=True, window=(450, 800), environment=None, ratio=1):
+    def start(cls, out, audio_needs_gesture=True, window=(450, 800), environment=None, ratio=1,
+              gpu_compositing=False):
         if not shutil.which("chromium"):
             raise Unavailable("chromium is not on PATH (Debian package chromium)")
-        driver = cls(out, audio_needs_gesture, window, environment)
+        driver = cls(out, audio_needs_gesture, window, environment, gpu_compositing)
         try:
             driver.open_page()
         except Failure as e:
@@ -35,7 +45,8 @@ class Chromium(Driver):
                               f" its log ends:\n{log_tail(driver.log_path)}")
         return driver
 
-    def __init__(self, out, audio_needs_gesture=True, window=(450, 800), environment=None):
+    def __init__(self, out, audio_needs_gesture=True, window=(450, 800), environment=None,
+                 gpu_compositing=False):
         super().__init__()
         self.profile = scratch_folder("chromium")
         self.replies = {}
@@ -50,6 +61,8 @@ class Chromium(Driver):
                 "--disable-extensions", "--disable-background-networking", "--disable-sync",
                 "--disable-component-update", "--enable-unsafe-swiftshader",
                 f"--window-size={window[0]},{window[1]}", "about:blank"]
+        if gpu_compositing:
+            args.insert(1, "--use-angle=swiftshader")
         if audio_needs_gesture:
             args.insert(1, "--autoplay-policy=document-user-activation-required")  # as on a phone
         if os.geteuid() == 0:
@@ -84,6 +97,10 @@ class Chromium(Driver):
                 elif method == "Runtime.exceptionThrown":
                     details = message["params"]["exceptionDetails"]
                     self.console.append("exception: " + json.dumps(details)[:300])
+                elif method == "Log.entryAdded":
+                    entry = message["params"]["entry"]
+                    self.console.append(f"log {entry.get('source')} {entry.get('level')}:"
+                                        f" {entry.get('text', '')}")
                 elif method == "Network.requestWillBeSent":
                     self.requests.append(message["params"]["request"]["url"])
                 elif method == "Network.responseReceived":
@@ -133,6 +150,7 @@ class Chromium(Driver):
         self.call("Runtime.enable")
         self.call("Page.enable")
         self.call("Network.enable")
+        self.call("Log.enable")
         self.resize(*screen, mobile=True)
         self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
