@@ -2,7 +2,7 @@
 // through (registered as "sdl-output"; see tools/web/sdl2-emscripten-audio-worklet.patch).
 //
 // The game's mixer runs on the page's thread and posts its output here in blocks of
-// interleaved samples, about 80 ms ahead. Each render quantum takes the next frames from the
+// interleaved samples, about 100 ms ahead. Each render quantum takes the next frames from the
 // queue; when it runs dry (the page's thread held up longer than that) the rest of the quantum
 // is silence and counted. Every few quanta, and whenever a block is done, the page is told the
 // frames played and the dry quanta so far, and gets the played blocks' buffers back to fill

@@ -20,7 +20,10 @@ The stall case holds the page's thread, where the game's mixer runs, for 50 ms i
 frames while the title music plays: the sound goes on through each, with no dry render quantum
 in the page's AudioWorklet (its own count) and no stretch of digital silence in the capture
 longer than the music's own before the stalls. It prints the worklet's queue (what it holds
-ahead of what plays) and the browser's delay after it.
+ahead of what plays) and the browser's delay after it. WebKitGTK's capture goes silent for up to
+the stall's length across some stalls while the worklet's queue still holds 70 ms and more (its
+count stays 0): the gap is in the engine's output after the worklet, so there it is printed,
+not judged.
 
 Skipped (exit 77) where the engine cannot start, where no sound server can run, or where the
 engine plays into none (its sound never starts).
@@ -99,20 +102,27 @@ def sound_ran(browser, report):
     report.append("sound: ran, started by the first touch")
 
 
-def test_mix(browser, base, args, report):
+def recording(args):
+    """parec on the browser's sound server's null sink, once it records (Skipped where it cannot)."""
     if args.sound is None:
         raise Skipped(f"no private sound server ({SoundServer.reason})")
+    env = dict(os.environ, **args.sound.environment)
+    recorder = mix_capture.Recorder(env, device=SINK)
+    deadline = time.monotonic() + 10
+    while recorder.first is None and recorder.proc.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.01)
+    if recorder.first is None:
+        recorder.stop()
+        raise Skipped("parec records nothing from the sound server's null sink")
+    return recorder
+
+
+def test_mix(browser, base, args, report):
     import json
     with open(os.path.join(SESSIONS, "level1.json")) as f:
         plan = json.load(f)
-    env = dict(os.environ, **args.sound.environment)
-    recorder = mix_capture.Recorder(env, device=SINK)
+    recorder = recording(args)
     try:
-        deadline = time.monotonic() + 10
-        while recorder.first is None and recorder.proc.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.01)
-        if recorder.first is None:
-            raise Skipped("parec records nothing from the sound server's null sink")
         phone(browser, args.ratio)
 
         # Level 1 played by touch.
@@ -188,6 +198,8 @@ def test_mix(browser, base, args, report):
     return failures
 
 
+# Engines whose output after the worklet stops while the page's thread is held.
+OUTPUT_STALLS = ("webkit",)
 # How long the stalled frames hold the page's thread, and how many there are.
 STALL_MS = 50
 STALLS = 5
@@ -216,17 +228,9 @@ def longest_silence(capture, start, end):
 
 
 def test_stall(browser, base, args, report):
-    if args.sound is None:
-        raise Skipped(f"no private sound server ({SoundServer.reason})")
-    env = dict(os.environ, **args.sound.environment)
-    recorder = mix_capture.Recorder(env, device=SINK)
     failures = []
+    recorder = recording(args)
     try:
-        deadline = time.monotonic() + 10
-        while recorder.first is None and recorder.proc.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.01)
-        if recorder.first is None:
-            raise Skipped("parec records nothing from the sound server's null sink")
         phone(browser, args.ratio)
         layout = start_page(browser, base)
         browser.tap(layout.page_point((600, 600)))  # the sky: the sound starts with the music
@@ -266,7 +270,10 @@ def test_stall(browser, base, args, report):
                   f" {stalled:.1f} ms across the stalls, {calm:.1f} ms in the music before them")
     if dry:
         failures.append(f"the worklet ran dry for {dry} render quanta across the stalled frames")
-    if stalled > max(calm, 1.0) + 0.5:
+    if browser.name in OUTPUT_STALLS:
+        report.append(f"NOT CHECKED: the capture's silence in {browser.name}, whose output stops"
+                      " while the page's thread is held (the worklet's queue still full)")
+    elif stalled > max(calm, 1.0) + 0.5:
         failures.append(f"a gap of {stalled:.1f} ms of silence across the stalled frames (the"
                         f" music's own before them: {calm:.1f} ms)")
     return failures
