@@ -20,10 +20,7 @@ The stall case holds the page's thread, where the game's mixer runs, for 50 ms i
 frames while the title music plays: the sound goes on through each, with no dry render quantum
 in the page's AudioWorklet (its own count) and no stretch of digital silence in the capture
 longer than the music's own before the stalls. It prints the worklet's queue (what it holds
-ahead of what plays) and the browser's delay after it. WebKitGTK's capture goes silent for up to
-the stall's length across some stalls while the worklet's queue still holds 70 ms and more (its
-count stays 0): the gap is in the engine's output after the worklet, so there it is printed,
-not judged.
+ahead of what plays) and the browser's delay after it.
 
 Skipped (exit 77) where the engine cannot start, where no sound server can run, or where the
 engine plays into none (its sound never starts).
@@ -198,8 +195,6 @@ def test_mix(browser, base, args, report):
     return failures
 
 
-# Engines whose output after the worklet stops while the page's thread is held.
-OUTPUT_STALLS = ("webkit",)
 # How long the stalled frames hold the page's thread, and how many there are.
 STALL_MS = 50
 STALLS = 5
@@ -270,10 +265,7 @@ def test_stall(browser, base, args, report):
                   f" {stalled:.1f} ms across the stalls, {calm:.1f} ms in the music before them")
     if dry:
         failures.append(f"the worklet ran dry for {dry} render quanta across the stalled frames")
-    if browser.name in OUTPUT_STALLS:
-        report.append(f"NOT CHECKED: the capture's silence in {browser.name}, whose output stops"
-                      " while the page's thread is held (the worklet's queue still full)")
-    elif stalled > max(calm, 1.0) + 0.5:
+    if stalled > max(calm, 1.0) + 0.5:
         failures.append(f"a gap of {stalled:.1f} ms of silence across the stalled frames (the"
                         f" music's own before them: {calm:.1f} ms)")
     return failures
