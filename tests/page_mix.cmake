@@ -11,9 +11,11 @@ if(EMSCRIPTEN AND TINYVET_BUILD_TESTS)
     add_test(NAME browser.${engine}.page_mix COMMAND ${page_mix_test} --engine ${engine} mix)
     add_test(NAME browser.${engine}.page_sound_stall
       COMMAND ${page_mix_test} --engine ${engine} stall)
-    # Level 1 by touch at the game's own pace, as the other session plays; a stall measured
-    # while other pages draw would be theirs as much as its own.
+    # Level 1 by touch at the game's own pace, as the other session plays.
     set_tests_properties(browser.${engine}.page_mix browser.${engine}.page_sound_stall
       PROPERTIES LABELS browser TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK browser_play)
+    # The stalls are the page's own: other browsers drawing at the same time would hold the
+    # sound's thread too (with four at once a 50 ms stall took 64 ms and the queue ran dry).
+    set_tests_properties(browser.${engine}.page_sound_stall PROPERTIES RUN_SERIAL TRUE)
   endforeach()
 endif()
