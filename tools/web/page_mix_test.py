@@ -20,7 +20,9 @@ The stall case holds the page's thread, where the game's mixer runs, for 50 ms i
 frames while the title music plays: the sound goes on through each, with no dry render quantum
 in the page's AudioWorklet (its own count) and no stretch of digital silence in the capture
 longer than the music's own before the stalls. It prints the worklet's queue (what it holds
-ahead of what plays) and the browser's delay after it.
+ahead of what plays) and the browser's delay after it. WebKitGTK's own output goes silent across
+some stalls whatever feeds it (3 to 41 ms through the worklet with its queue never dry, 3 to 33
+ms through the old ScriptProcessorNode), so there the capture's silence is printed, not judged.
 
 Skipped (exit 77) where the engine cannot start, where no sound server can run, or where the
 engine plays into none (its sound never starts).
@@ -195,6 +197,8 @@ def test_mix(browser, base, args, report):
     return failures
 
 
+# Engines whose own output, after the page's audio, stops while the page's thread is held.
+OUTPUT_STALLS = ("webkit",)
 # How long the stalled frames hold the page's thread, and how many there are.
 STALL_MS = 50
 STALLS = 5
@@ -265,7 +269,10 @@ def test_stall(browser, base, args, report):
                   f" {stalled:.1f} ms across the stalls, {calm:.1f} ms in the music before them")
     if dry:
         failures.append(f"the worklet ran dry for {dry} render quanta across the stalled frames")
-    if stalled > max(calm, 1.0) + 0.5:
+    if browser.name in OUTPUT_STALLS:
+        report.append(f"NOT CHECKED: the capture's silence in {browser.name}, whose own output"
+                      " stops across some stalls of the page's thread whatever feeds it")
+    elif stalled > max(calm, 1.0) + 0.5:
         failures.append(f"a gap of {stalled:.1f} ms of silence across the stalled frames (the"
                         f" music's own before them: {calm:.1f} ms)")
     return failures
