@@ -13,8 +13,8 @@ offline  after the link: renders the icons from the program's icon (192 and 512 
          manifest, 180 for iOS, 32 for the favicon), writes manifest.webmanifest and the service
          worker sw.js, and stamps the build's version (a hash of every file the page uses) into
          tinyvet.html and sw.js. The page's scripts (tinyvet.js, with the page's own JS linked
-         in, the script inline in tinyvet.html, and sw.js) are minified first. Run again on a
-         changed folder, it gives a new version.
+         in, the sound's worklet, the script inline in tinyvet.html, and sw.js) are minified
+         first. Run again on a changed folder, it gives a new version.
 
 The scripts are minified by terser (Debian package terser): comments and spaces go, code is
 folded and local names are shortened; top-level names, which the scripts share with each other
