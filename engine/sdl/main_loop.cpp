@@ -180,7 +180,16 @@ uint64_t runWindowed(DesktopWindow& window, const LoopHooks& hooks, uint64_t max
         window.draw();
         if (hooks.afterDraw) hooks.afterDraw();
         held = true;
-        if (draws == 0 || quit) show();
+        if (quit) {
+            show();
+        } else if (draws == 0) {
+            show();
+            // The next step is due at once, so its frame follows the first a step after it, as
+            // every later one does (counting from before the first frame was drawn, the second
+            // would wait for the step after, up to two steps on).
+            clock.reset();
+            last = SDL_GetPerformanceCounter() - Uint64(kStepSeconds * ticksPerSecond);
+        }
     }
     const double seconds = double(SDL_GetPerformanceCounter() - start) / ticksPerSecond;
     log("loop: %llu steps, %llu frames drawn in %.2f s (%.1f drawn a second)",

@@ -8,7 +8,8 @@
 // window never draws more than 60 frames a second and an idle screen costs little. A drawn
 // frame is presented when the next step falls due, just before that step runs, so frames reach
 // the screen evenly one step apart even when some take longer to draw than others; the first
-// step is due at once and the first frame is presented as soon as it is drawn, as is the last.
+// step is due at once and the first frame is presented as soon as it is drawn (the next step is
+// then due at once, so the second frame follows it a step later), as is the last.
 // While it runs, the loop's thread asks Linux's scheduler for short slices, so a busy machine
 // lets it in when it wakes for a step rather than after whatever runs has finished its own.
 // While the game is in the background (window minimised or hidden) nothing steps or draws, no
