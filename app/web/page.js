@@ -39,9 +39,10 @@ mergeInto(LibraryManager.library, {
     if (!context) return;
     // tinyvet.sound(): how the sound plays. path: "worklet" (an AudioWorklet, fed from this
     // thread), "script processor" (where the browser has no AudioWorklet) or "starting" (the
-    // worklet's module still loading); queuedMs: what the worklet holds, up to one block of
-    // what it plays now; depthMs: what it is kept topped up to; underruns: render quanta (128
-    // frames) it found its queue empty in; outputMs: the browser's own delay after it.
+    // worklet's module still loading); queuedMs: what the worklet holds; depthMs: what it is
+    // kept topped up to (not while the page is hidden); sentMs and playedMs: what the mixer gave
+    // it and what it has played; underruns: render quanta (128 frames) it found its queue empty
+    // in (a hidden page's too); outputMs: the browser's own delay after it.
     window.tinyvet.sound = function () {
       var audio = sdl.audio;
       if (!audio) return {path: 'none'};
@@ -50,6 +51,7 @@ mergeInto(LibraryManager.library, {
         path: audio.port ? 'worklet' : audio.scriptProcessorNode ? 'script processor' : 'starting',
         queuedMs: audio.port ? ms(audio.sent - audio.played) : 0,
         depthMs: audio.depth ? ms(audio.depth) : 0,
+        sentMs: audio.port ? ms(audio.sent) : 0,
         playedMs: audio.port ? ms(audio.played) : 0,
         underruns: audio.underruns || 0,
         outputMs: ((context.baseLatency || 0) + (context.outputLatency || 0)) * 1000

@@ -2,7 +2,7 @@
 """The page's mix, heard from the browser's private sound server and held to the window's figures.
 
     page_mix_test.py --page build/web --native build/default/tinyvet --out DIR
-                     [--engine firefox|webkit|chromium] mix|stall
+                     [--engine firefox|webkit|chromium] mix|stall|hidden
 
 Each browser under test plays into a PulseAudio null sink of its own (tools/web/drivers/sound.py).
 This case records that sink's monitor with parec while the page plays Level 1 by touch from the
@@ -23,6 +23,11 @@ longer than the music's own before the stalls. It prints the worklet's queue (wh
 ahead of what plays) and the browser's delay after it. WebKitGTK's own output goes silent across
 some stalls whatever feeds it (3 to 41 ms through the worklet with its queue never dry, 3 to 33
 ms through the old ScriptProcessorNode), so there the capture's silence is printed, not judged.
+
+The hidden case leaves the page's tab for another while the title music plays: the game's
+frames stop, and the mixer gives the worklet nothing more, which plays silence (the music
+held where it was); back on the page, the mixer goes on and the music plays. Where the
+engine's protocol cannot hide a page (only Chromium's can here) it is skipped.
 
 Skipped (exit 77) where the engine cannot start, where no sound server can run, or where the
 engine plays into none (its sound never starts).
@@ -278,5 +283,41 @@ def test_stall(browser, base, args, report):
     return failures
 
 
+def test_hidden(browser, base, args, report):
+    browser.need("hide", "the case leaves the page's tab for another")
+    failures = []
+    phone(browser, args.ratio)
+    layout = start_page(browser, base)
+    browser.tap(layout.page_point((600, 600)))  # the sky: the sound starts with the music
+    sound_ran(browser, report)
+    browser.wait_for("the sound on its worklet", "tinyvet.sound().path === 'worklet'", 30)
+    wait_steps(browser, 60, "a second of the title music")
+    browser.hide()
+    browser.wait_for("the page hidden", "document.visibilityState === 'hidden'", 10)
+    held = browser.js("[tinyvet.sound(), tinyvet.steps]")
+    # Three seconds of render quanta with nothing left to play: the mixer gave no more (a
+    # browser may hold a hidden page's timers back for a second before it lets an audible one go).
+    try:
+        browser.wait_for("the worklet playing silence while the page is hidden",
+                         f"tinyvet.sound().underruns > {held[0]['underruns'] + 1000}", 20)
+    except Failure as e:
+        failures.append(f"the sound went on while the page was hidden: {e}")
+    hidden = browser.js("[tinyvet.sound(), tinyvet.steps]")
+    browser.show()
+    browser.wait_for("the page shown", "document.visibilityState === 'visible'", 10)
+    browser.wait_for("the mixer going on", f"tinyvet.sound().sentMs > {hidden[0]['sentMs'] + 500}",
+                     15)
+    after = browser.js("[tinyvet.sound(), tinyvet.music, tinyvet.steps]")
+    mixed = hidden[0]["sentMs"] - held[0]["sentMs"]
+    report.append(f"hidden: {hidden[0]['playedMs'] - held[0]['playedMs']:.0f} ms played,"
+                  f" {mixed:.0f} ms mixed, the game's steps {held[1]} to {hidden[1]}; shown"
+                  f" again: the music {after[1]}, steps {after[2]}")
+    if mixed > 150:
+        failures.append(f"the mixer made {mixed:.0f} ms of sound while the page was hidden")
+    if after[1] != "playing":
+        failures.append(f"back on the page the music is {after[1]}, not playing")
+    return failures
+
+
 if __name__ == "__main__":
-    sys.exit(browser_test.main({"mix": test_mix, "stall": test_stall}))
+    sys.exit(browser_test.main({"mix": test_mix, "stall": test_stall, "hidden": test_hidden}))

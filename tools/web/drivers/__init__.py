@@ -22,7 +22,8 @@ without it runs at the one ratio it was started with, `ratio_for` says which) an
 browser's own console lines), "requests" (the URLs the page asked for and the requests that
 failed), "manifest" (the browser's own reading of the page's web app manifest), "http cache"
 (the page's service worker reads the browser's HTTP cache: WebKit's automation session keeps
-none it can see, so there the worker fetches again what the page did not hand it). A slow link and
+none it can see, so there the worker fetches again what the page did not hand it), "hide"
+(another tab in front of the page's, and back). A slow link and
 a lost network are the page's server's (tools/web/serve.py), the same for every engine.
 Asking for one an engine does not offer raises NotOffered. start() raises Unavailable, with the
 reason, when the engine cannot run here.
@@ -101,6 +102,14 @@ class Driver:
 
     def reload(self):
         self.navigate(self.js("location.href"))
+
+    def hide(self):
+        """Another tab comes to the front: the page is hidden, as when its tab is left."""
+        raise NotOffered(f"{self.name} cannot hide the page through its protocol")
+
+    def show(self):
+        """The page's tab comes to the front again (after hide)."""
+        raise NotOffered(f"{self.name} cannot hide the page through its protocol")
 
     def app_manifest(self):
         """The page's web app manifest as the browser itself reads it: (its JSON, its errors)."""

@@ -29,7 +29,8 @@ from drivers import Driver, Failure, Unavailable, launch, log_tail, scratch_fold
 
 class Chromium(Driver):
     name = "chromium"
-    offers = frozenset({"pixel ratio", "mobile", "console", "requests", "manifest", "http cache"})
+    offers = frozenset({"pixel ratio", "mobile", "console", "requests", "manifest", "http cache",
+                        "hide"})
 
     @classmethod
     def start(cls, out, audio_needs_gesture=True, window=(450, 800), environment=None, ratio=1,
@@ -145,7 +146,8 @@ class Chromium(Driver):
             time.sleep(0.1)
         else:
             raise Failure("Chromium opened no page")
-        self.session = self.call("Target.attachToTarget", targetId=pages[0]["targetId"],
+        self.page_target = pages[0]["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=self.page_target,
                                  flatten=True)["sessionId"]
         self.call("Runtime.enable")
         self.call("Page.enable")
@@ -200,6 +202,13 @@ class Chromium(Driver):
         for kind in ("rawKeyDown", "keyUp"):
             self.call("Input.dispatchKeyEvent", type=kind, key=name, code=name,
                       windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
+
+    def hide(self):
+        self.other_tab = self.call("Target.createTarget", url="about:blank")["targetId"]
+
+    def show(self):
+        self.call("Target.activateTarget", targetId=self.page_target)
+        self.call("Target.closeTarget", targetId=self.other_tab)
 
     def reload(self):
         self.call("Page.reload", ignoreCache=False)
