@@ -276,17 +276,15 @@ ActionPtr animate(AnimationPtr animation) {
 
 AnimationPtr makeAnimation(std::initializer_list<const char*> pictureNames, float delayPerFrame,
                            int loops) {
-    auto a = std::make_shared<Animation>();
-    for (const char* name : pictureNames) a->frames.push_back(pictures().get(name));
-    a->delayPerFrame = delayPerFrame;
-    a->loops = loops;
-    return a;
+    return makeAnimation(std::vector<std::string>(pictureNames.begin(), pictureNames.end()),
+                         delayPerFrame, loops);
 }
 
 AnimationPtr makeAnimation(const std::vector<std::string>& pictureNames, float delayPerFrame,
                            int loops) {
     auto a = std::make_shared<Animation>();
     for (const auto& name : pictureNames) a->frames.push_back(pictures().get(name));
+    for (const Picture* frame : a->frames) preparePicture(frame);
     a->delayPerFrame = delayPerFrame;
     a->loops = loops;
     return a;

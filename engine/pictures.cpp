@@ -143,6 +143,10 @@ void preparePictures(std::initializer_list<const char*> names) {
     for (const char* name : names) preparer()(pictures().get(name));
 }
 
+void preparePicture(const Picture* picture) {
+    if (preparer()) preparer()(picture);
+}
+
 void setAssetRoot(const std::string& folder) {
     rootFolder() = folder;
     pictures().clear();

@@ -44,11 +44,13 @@ Pictures& pictures();
 
 // Pictures a screen will show later (a popup that opens at the end), named ahead so that whatever
 // draws can have them decoded before their first frame instead of during it. The window installs
-// the preparer while it lives; headless nobody listens and naming them costs a lookup.
+// the preparer while it lives; headless nobody listens and naming them costs a lookup. Every
+// frame of a flip-book (engine::makeAnimation) is named this way as the flip-book is made.
 //   engine::preparePictures({"popup_bg.png", "Button_home.png"});
 using PicturePreparer = std::function<void(const Picture*)>;
 void setPicturePreparer(PicturePreparer preparer);  // an empty one stops
 void preparePictures(std::initializer_list<const char*> names);
+void preparePicture(const Picture* picture);
 
 // The folder the game's assets are read from, and the full path of one of them.
 void setAssetRoot(const std::string& folder);

@@ -88,6 +88,21 @@ SDL_Renderer* makeRenderer(SDL_Window* window, bool software) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// The pixel formats of the renderer expected to draw (SDL_RENDER_DRIVER's, the software one, or
+// the first SDL lists), before it is made; empty if SDL cannot say.
+std::vector<Uint32> expectedTextureFormats(bool software) {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) != 0 || !info.name) continue;
+        const bool wanted = named      ? SDL_strcasecmp(info.name, named) == 0
+                            : software ? SDL_strcmp(info.name, "software") == 0
+                                       : true;
+        if (wanted) return {info.texture_formats, info.texture_formats + info.num_texture_formats};
+    }
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std::string& title,
@@ -121,6 +136,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const GLView& view, const std
     const auto decodeFirstScreen = [&] {
         w->decoder_ = std::make_unique<PictureDecoder>();
         w->decoder_->setScale(prescale > 0 ? prescale / float(pictureScale) : 1.0f);
+        w->decoder_->setTextureFormats(expectedTextureFormats(expectSoftware));
         if (const Node* first = director().runningScene())
             SceneRenderer::forEachPicture(*first, [&](const Picture* p) {
                 if (p && p->found)

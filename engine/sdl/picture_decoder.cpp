@@ -60,8 +60,9 @@ bool PictureDecoder::take(const std::string& name, DecodedPicture& out) {
         // Not started: doing it here beats waiting behind the rest of the queue.
         queue_.erase(std::find(queue_.begin(), queue_.end(), name));
         jobs_.erase(it);
+        const std::vector<Uint32> formats = formats_;
         lock.unlock();
-        out = decode(name, scale_);
+        out = decode(name, scale_, formats);
         return true;
     }
     changed_.wait(lock, [&] { return jobs_.at(name).state == State::Done; });
@@ -88,17 +89,32 @@ void PictureDecoder::setScale(float scale) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (scale == scale_) return;
         scale_ = scale;
-        for (auto& [name, job] : jobs_) {
-            if (job.state == State::Decoding) {
-                job.redo = true;
-            } else if (job.state == State::Done) {
-                SDL_FreeSurface(job.result.surface);
-                job = Job{};
-                queue_.push_back(name);
-            }
-        }
+        redoAll();
     }
     changed_.notify_all();
+}
+
+void PictureDecoder::setTextureFormats(const std::vector<Uint32>& formats) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (formats == formats_) return;
+        formats_ = formats;
+        redoAll();
+    }
+    changed_.notify_all();
+}
+
+// Every result not handed over is done again (the caller holds the lock and wakes the workers).
+void PictureDecoder::redoAll() {
+    for (auto& [name, job] : jobs_) {
+        if (job.state == State::Decoding) {
+            job.redo = true;
+        } else if (job.state == State::Done) {
+            SDL_FreeSurface(job.result.surface);
+            job = Job{};
+            queue_.push_back(name);
+        }
+    }
 }
 
 size_t PictureDecoder::pending() const {
@@ -115,8 +131,9 @@ void PictureDecoder::work() {
         queue_.pop_front();
         jobs_[name].state = State::Decoding;
         const float scale = scale_;
+        const std::vector<Uint32> formats = formats_;
         lock.unlock();
-        DecodedPicture result = decode(name, scale);
+        DecodedPicture result = decode(name, scale, formats);
         lock.lock();
         Job& job = jobs_[name];
         if (job.redo) {
@@ -153,7 +170,62 @@ SDL_Surface* resized(SDL_Surface* surface, float scale) {
 
 }  // namespace
 
-DecodedPicture PictureDecoder::decode(const std::string& name, float scale) {
+// SDL_CreateTextureFromSurface's own choice: the surface's format where the renderer takes it
+// (a colour key over no alpha asks for the matching alpha format), else the first format the
+// renderer takes with alpha if the picture has any (an alpha channel, a colour key, a palette
+// entry that is not opaque), without if not. A palette whose entries are all clear counts as
+// opaque, as SDL counts it (such a palette has no alpha filled in).
+Uint32 PictureDecoder::textureFormatFor(SDL_Surface* surface, const std::vector<Uint32>& formats) {
+    if (formats.empty()) return SDL_PIXELFORMAT_UNKNOWN;
+    const SDL_PixelFormat* f = surface->format;
+    const bool keyed = SDL_HasColorKey(surface);
+    bool needAlpha = f->Amask != 0 || keyed;
+    if (const SDL_Palette* palette = f->palette) {
+        bool allOpaque = true, allClear = true;
+        for (int i = 0; i < palette->ncolors; ++i) {
+            allOpaque = allOpaque && palette->colors[i].a == SDL_ALPHA_OPAQUE;
+            allClear = allClear && palette->colors[i].a == SDL_ALPHA_TRANSPARENT;
+        }
+        if (!allOpaque && !allClear) needAlpha = true;
+    }
+    const auto takes = [&](Uint32 format) {
+        return std::find(formats.begin(), formats.end(), format) != formats.end();
+    };
+    if (!f->Amask && keyed) {
+        if (f->format == SDL_PIXELFORMAT_RGB888 && takes(SDL_PIXELFORMAT_ARGB8888))
+            return SDL_PIXELFORMAT_ARGB8888;
+        if (f->format == SDL_PIXELFORMAT_BGR888 && takes(SDL_PIXELFORMAT_ABGR8888))
+            return SDL_PIXELFORMAT_ABGR8888;
+    } else if (takes(f->format)) {
+        return f->format;
+    }
+    for (const Uint32 format : formats)
+        if (!SDL_ISPIXELFORMAT_FOURCC(format) && bool(SDL_ISPIXELFORMAT_ALPHA(format)) == needAlpha)
+            return format;
+    return formats.front();
+}
+
+SDL_Surface* PictureDecoder::convertedForTexture(SDL_Surface* surface,
+                                                 const std::vector<Uint32>& formats) {
+    const Uint32 format = textureFormatFor(surface, formats);
+    if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
+    // SDL copies the pixels as they are only into their own format, and only with no colour key
+    // over an alpha channel (that key is made alpha by a conversion).
+    if (format == surface->format->format && !(surface->format->Amask && SDL_HasColorKey(surface)))
+        return nullptr;
+    SDL_PixelFormat* to = SDL_AllocFormat(format);
+    if (!to) return nullptr;
+    SDL_Surface* converted = SDL_ConvertSurface(surface, to, 0);
+    SDL_FreeFormat(to);
+    if (!converted) return nullptr;
+    // SDL uploads the converted pixels as they are; a key left on them is not a texture's.
+    SDL_SetColorKey(converted, SDL_FALSE, 0);
+    SDL_FreeSurface(surface);
+    return converted;
+}
+
+DecodedPicture PictureDecoder::decode(const std::string& name, float scale,
+                                      const std::vector<Uint32>& formats) {
     DecodedPicture out;
     // A header above the largest picture the game decodes is never handed to the decoder.
     Size header;
@@ -186,6 +258,11 @@ DecodedPicture PictureDecoder::decode(const std::string& name, float scale) {
     if (!out.opaque && !out.uniform) {
         out.core = opaqueCore(out.surface);
         out.shownRows = shownRows(out.surface);
+    }
+    // Last, so that what was found above is what the unconverted pixels say.
+    if (SDL_Surface* converted = convertedForTexture(out.surface, formats)) {
+        out.surface = converted;
+        out.converted = true;
     }
     return out;
 }

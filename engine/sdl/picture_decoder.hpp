@@ -15,7 +15,10 @@
 //
 // setScale(f) has every picture handed over from then on resized by f (linear filtering), for a
 // renderer that draws fastest what needs no scaling on screen; 1, the default, leaves them as
-// they are. decode() does the same work synchronously for one file. A file whose PNG header is
+// they are. setTextureFormats(f) names the pixel formats the renderer takes: a picture in none of
+// them (every opaque picture with a palette, say) is converted on the worker into the format SDL
+// would convert it to when made into a texture, so the drawing thread only copies its pixels.
+// decode() does the same work synchronously for one file. A file whose PNG header is
 // above the largest picture the game decodes (engine::kMaxPicturePixels) is never handed to
 // SDL_image: no surface, and the error says how big it claims to be. Surfaces handed out belong to
 // the caller.
@@ -47,6 +50,9 @@ struct DecodedPicture {
     // fully clear to just past its last ((first << 16) | end; 0 for a row with nothing in it),
     // so a blend can leave the rest alone. Empty when not worked out.
     std::vector<Uint32> shownRows;
+    // Converted from the decoded pixels into a format the renderer takes, as SDL's own texture
+    // making would have done: such a texture is made static, as SDL makes it.
+    bool converted = false;
     std::string error;  // why not, when surface is null
 };
 
@@ -66,8 +72,18 @@ class PictureDecoder {
     // Results not yet handed over are redone at the new scale.
     void setScale(float scale);
     float scale() const { return scale_; }
+    // Results not yet handed over are redone for the new formats (none: no conversion).
+    void setTextureFormats(const std::vector<Uint32>& formats);
 
-    static DecodedPicture decode(const std::string& name, float scale = 1.0f);
+    static DecodedPicture decode(const std::string& name, float scale = 1.0f,
+                                 const std::vector<Uint32>& formats = {});
+    // The format SDL_CreateTextureFromSurface makes a texture of this surface in, for a renderer
+    // taking `formats` (the first of them if none fits better).
+    static Uint32 textureFormatFor(SDL_Surface* surface, const std::vector<Uint32>& formats);
+    // The surface as SDL_CreateTextureFromSurface would upload it for such a renderer: converted
+    // (the surface freed) where SDL converts, else null and the surface left as it is.
+    static SDL_Surface* convertedForTexture(SDL_Surface* surface,
+                                            const std::vector<Uint32>& formats);
     // Whether every pixel of the surface is the same colour, and which (straight alpha).
     static bool isUniform(SDL_Surface* surface, SDL_Color& colour);
     // Whether every pixel of the surface is fully opaque (no alpha channel, or all alpha 255).
@@ -92,6 +108,7 @@ class PictureDecoder {
         DecodedPicture result;
     };
     void work();
+    void redoAll();
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -100,6 +117,7 @@ class PictureDecoder {
     std::vector<std::thread> workers_;
     bool stopping_ = false;
     std::atomic<float> scale_{1.0f};
+    std::vector<Uint32> formats_;  // guarded by mutex_
 };
 
 }  // namespace engine::sdl

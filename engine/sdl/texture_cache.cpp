@@ -43,6 +43,7 @@ TextureCache::TextureCache(SDL_Renderer* renderer, int pictureScale, bool linear
         formats_.assign(info.texture_formats, info.texture_formats + info.num_texture_formats);
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
+    if (decoder_) decoder_->setTextureFormats(formats_);
 }
 
 TextureCache::~TextureCache() {
@@ -113,14 +114,17 @@ DecodedPicture TextureCache::withFallback(const std::string& name, DecodedPictur
     if (picture.surface || scale_ != 2) return picture;
     log("picture \"%s\" has no 2x file (%s); the 1x one is drawn", name.c_str(),
         picture.error.c_str());
-    return PictureDecoder::decode(name, fileScale(1));
+    return PictureDecoder::decode(name, fileScale(1), formats_);
 }
 
 // On the software renderer a picture with see-through pixels is a streaming texture, whose
 // pixels stay readable in place for the CPU's own blending (SDL_LockTexture hands out the very
-// pixels SDL draws from); every other one is static.
-int TextureCache::accessFor(const SDL_Surface* surface) const {
-    return software_ && surface && SDL_ISPIXELFORMAT_ALPHA(surface->format->format) &&
+// pixels SDL draws from); every other one is static, and so is one converted ahead, as SDL's own
+// conversion would have made it.
+int TextureCache::accessFor(const DecodedPicture& picture) const {
+    const SDL_Surface* surface = picture.surface;
+    return software_ && surface && !picture.converted &&
+                   SDL_ISPIXELFORMAT_ALPHA(surface->format->format) &&
                    std::find(formats_.begin(), formats_.end(), surface->format->format) !=
                        formats_.end() &&
                    !SDL_HasColorKey(const_cast<SDL_Surface*>(surface)) && !surface->format->palette
@@ -141,10 +145,16 @@ SDL_Texture* TextureCache::readableTexture(SDL_Surface* surface) {
 TextureCache::Entry& TextureCache::install(const std::string& name, DecodedPicture picture) {
     SDL_Texture* texture = nullptr;
     if (picture.surface) {
-        texture = accessFor(picture.surface) == SDL_TEXTUREACCESS_STREAMING
+        texture = accessFor(picture) == SDL_TEXTUREACCESS_STREAMING
                       ? readableTexture(picture.surface)
                       : nullptr;
-        if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
+        if (!texture) {
+            SDL_Surface* s = picture.surface;
+            const Uint32 format = PictureDecoder::textureFormatFor(s, formats_);
+            convertedHere_ +=
+                format != s->format->format || (s->format->Amask && SDL_HasColorKey(s));
+            texture = SDL_CreateTextureFromSurface(renderer_, s);
+        }
         if (!texture) picture.error = SDL_GetError();
         SDL_FreeSurface(picture.surface);
     }
@@ -198,7 +208,7 @@ bool TextureCache::canStripe(const SDL_Surface* surface) const {
 bool TextureCache::beginStripes(const std::string& name, DecodedPicture& picture) {
     if (hasPartial_ || !canStripe(picture.surface)) return false;
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, picture.surface->format->format, accessFor(picture.surface),
+        SDL_CreateTexture(renderer_, picture.surface->format->format, accessFor(picture),
                           picture.surface->w, picture.surface->h);
     if (!texture) return false;
     partial_ = {name, std::move(picture), texture, 0};
@@ -250,8 +260,9 @@ SDL_Texture* TextureCache::get(const std::string& name) {
 SDL_Texture* TextureCache::decodeNow(const std::string& name) {
     const std::string file = fileFor(name, scale_);
     DecodedPicture picture;
+    ++decodedWhenDrawn_;
     if (!decoder_ || !decoder_->take(file, picture))
-        picture = PictureDecoder::decode(file, fileScale(scale_));
+        picture = PictureDecoder::decode(file, fileScale(scale_), formats_);
     return install(name, withFallback(name, std::move(picture))).texture;
 }
 

@@ -33,7 +33,10 @@
 // across as many calls as its budget needs, so no frame pays for a whole background at once;
 // it is drawn only when complete, and get() finishes it at once if it is wanted before then.
 // nextFrame() marks a new frame: a texture not asked for since is one the frame does
-// not show.
+// not show. The decoder is told the renderer's pixel formats, so a picture SDL would convert to
+// make its texture (an opaque one with a palette) is converted on its threads; the cache counts
+// the pictures the drawing thread still had to decode or wait for (decodedWhenDrawn) and those it
+// had to convert itself (convertedHere), which a screen prepared ahead leaves at 0.
 //
 // Bounded: the cache keeps at most budgetBytes() of pixels (4 bytes a pixel; the default grows
 // with the picture scale's square). Over it, the textures drawn least recently (never those
@@ -146,6 +149,10 @@ class TextureCache {
     void setPictureScale(int pictureScale);
     // How many files are held (textures, and files that failed to decode).
     size_t decodedCount() const { return byName_.size(); }
+    // Pictures the drawing thread decoded or waited for when they were first drawn.
+    uint64_t decodedWhenDrawn() const { return decodedWhenDrawn_; }
+    // Pictures whose pixels the drawing thread converted to make their texture.
+    uint64_t convertedHere() const { return convertedHere_; }
 
     // The file a picture is decoded from at a picture scale ("2x/<name>" at scale 2).
     static std::string fileFor(const std::string& name, int pictureScale);
@@ -207,7 +214,7 @@ class TextureCache {
         size_t bytes = 0;
         uint64_t lastFrame = 0;
     };
-    int accessFor(const SDL_Surface* surface) const;
+    int accessFor(const DecodedPicture& picture) const;
     SDL_Texture* readableTexture(SDL_Surface* surface);
     std::vector<HeldCopy> copies_;
     // What trim() may drop, oldest first: a named texture, or (name null) the copy of `copyFrom`
@@ -223,6 +230,7 @@ class TextureCache {
     size_t budget_;
     size_t held_ = 0;
     uint64_t dropped_ = 0;
+    uint64_t decodedWhenDrawn_ = 0, convertedHere_ = 0;
     uint64_t frame_ = 1;
     size_t stripeBytes_ = kUploadStripeBytes;
     float prescale_ = 0;
