@@ -1587,6 +1587,110 @@ TEST(PictureDecoderRows, FindsEachRowsShownRun) {
     EXPECT_TRUE(engine::sdl::PictureDecoder::shownRows(nullptr).empty());
 }
 
+// A picture converted ahead on the decoder's threads becomes the very texture SDL's own
+// conversion makes on the drawing thread: the same format and the same pixels, for each kind of
+// surface a PNG decodes to, on the software renderer and on a renderer that takes other formats.
+TEST(PictureDecoderFormats, AConversionAheadMakesTheTextureSdlWouldMake) {
+    // A 4-colour palette picture: `alphas` for its entries, a colour key if `key` >= 0.
+    auto paletted = [](std::vector<Uint8> alphas, int key) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 8, SDL_PIXELFORMAT_INDEX8);
+        // Every entry of the palette's 256, so that what `alphas` says holds for all of them.
+        const SDL_Color colours[4] = {{250, 10, 10, alphas[0]},
+                                      {10, 250, 10, alphas[1]},
+                                      {10, 10, 250, alphas[2]},
+                                      {200, 200, 40, alphas[3]}};
+        for (int i = 0; i < s->format->palette->ncolors; ++i)
+            SDL_SetPaletteColors(s->format->palette, &colours[i % 4], i, 1);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = Uint8((x + 2 * y) % 4);
+        if (key >= 0) SDL_SetColorKey(s, SDL_TRUE, Uint32(key));
+        return s;
+    };
+    auto direct = [](Uint32 format, bool key) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, format);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                    SDL_MapRGBA(s->format, Uint8(30 * x), Uint8(40 * y), 90, Uint8(60 * (x % 4)));
+        if (key) SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGBA(s->format, 0, 0, 90, 0));
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::function<SDL_Surface*()> make;
+    };
+    const Case cases[] = {
+        {"an opaque palette (every background)",
+         [&] {
+             return paletted({255, 255, 255, 255}, -1);
+         }},
+        {"a palette with see-through entries",
+         [&] {
+             return paletted({255, 0, 128, 255}, -1);
+         }},
+        {"a palette with every entry clear (counted opaque)",
+         [&] {
+             return paletted({0, 0, 0, 0}, -1);
+         }},
+        {"an opaque palette with one colour keyed",
+         [&] {
+             return paletted({255, 255, 255, 255}, 2);
+         }},
+        {"32-bit with alpha", [&] { return direct(SDL_PIXELFORMAT_ABGR8888, false); }},
+        {"32-bit with alpha and a key", [&] { return direct(SDL_PIXELFORMAT_ARGB8888, true); }},
+        {"32-bit opaque with a key", [&] { return direct(SDL_PIXELFORMAT_RGB888, true); }},
+    };
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
+    const std::vector<Uint32> software(info.texture_formats,
+                                       info.texture_formats + info.num_texture_formats);
+    // The pixels a texture puts on the frame, copied over opaque white without blending.
+    auto shown = [&](SDL_Texture* t) {
+        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer, t, nullptr, nullptr);
+        SDL_RenderFlush(renderer);
+        const auto* p = static_cast<const Uint32*>(frame->pixels);
+        return std::vector<Uint32>(p, p + frame->h * (frame->pitch / 4));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* byDrawing = c.make();
+        SDL_Texture* sdls = SDL_CreateTextureFromSurface(renderer, byDrawing);
+        ASSERT_NE(sdls, nullptr) << SDL_GetError();
+        Uint32 sdlFormat = 0;
+        SDL_QueryTexture(sdls, &sdlFormat, nullptr, nullptr, nullptr);
+        EXPECT_EQ(engine::sdl::PictureDecoder::textureFormatFor(byDrawing, software), sdlFormat)
+            << SDL_GetPixelFormatName(sdlFormat);
+        // Another renderer's list: SDL's choice among formats it has, with alpha or without.
+        const std::vector<Uint32> other = {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_BGR888};
+        const bool alpha = SDL_ISPIXELFORMAT_ALPHA(
+            engine::sdl::PictureDecoder::textureFormatFor(byDrawing, other));
+        EXPECT_EQ(alpha, bool(SDL_ISPIXELFORMAT_ALPHA(sdlFormat)));
+
+        SDL_Surface* ahead = c.make();
+        if (SDL_Surface* converted =
+                engine::sdl::PictureDecoder::convertedForTexture(ahead, software))
+            ahead = converted;
+        EXPECT_EQ(ahead->format->format, sdlFormat) << "uploaded as it is";
+        EXPECT_FALSE(SDL_HasColorKey(ahead));
+        SDL_Texture* mine = SDL_CreateTextureFromSurface(renderer, ahead);
+        ASSERT_NE(mine, nullptr) << SDL_GetError();
+        EXPECT_EQ(shown(mine), shown(sdls));
+        SDL_DestroyTexture(mine);
+        SDL_DestroyTexture(sdls);
+        SDL_FreeSurface(ahead);
+        SDL_FreeSurface(byDrawing);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(frame);
+}
+
 TEST(SdlFrameClock, HandsOutWholeStepsAndDropsAStall) {
     engine::sdl::FixedStepClock clock(1.0 / 60.0, 5);
     EXPECT_EQ(clock.advance(1.0 / 60.0), 1);
