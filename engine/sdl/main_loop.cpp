@@ -48,22 +48,19 @@ namespace {
 // a woken one, unless the woken one asks for shorter slices than that (Linux 6.12 on; older
 // kernels take the request and change nothing). A short slice costs nothing in CPU: it only
 // orders who runs first. It holds for the calling thread while the loop runs.
+#if defined(__linux__) && defined(SYS_sched_setattr) && defined(SYS_sched_getattr)
 class ShortSlices {
   public:
     ShortSlices() {
-#if defined(__linux__) && defined(SYS_sched_setattr) && defined(SYS_sched_getattr)
         if (syscall(SYS_sched_getattr, 0, &before_, sizeof before_, 0) != 0) return;
         Attr shorter = before_;
         shorter.size = sizeof shorter;
         shorter.runtime = kSliceNanoseconds;
         set_ = syscall(SYS_sched_setattr, 0, &shorter, 0) == 0;
         if (!set_) log("loop: the scheduler did not take a short slice (%s)", std::strerror(errno));
-#endif
     }
     ~ShortSlices() {
-#if defined(__linux__) && defined(SYS_sched_setattr)
         if (set_) syscall(SYS_sched_setattr, 0, &before_, 0);
-#endif
     }
     ShortSlices(const ShortSlices&) = delete;
     ShortSlices& operator=(const ShortSlices&) = delete;
@@ -83,6 +80,12 @@ class ShortSlices {
     Attr before_;
     bool set_ = false;
 };
+#else
+// Elsewhere (the browser, other systems) the scheduler is left as it is.
+struct ShortSlices {
+    ShortSlices() {}
+};
+#endif
 
 }  // namespace
 
